@@ -1,0 +1,158 @@
+// timberpaw: the game. Headless runs use a fixed step, null devices and an optional input
+// script; the windowed game shares every line of game code.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/common/component_types.h"
+#include "apps/common/data_dir.h"
+#include "apps/timberpaw/input_player.h"
+#include "apps/timberpaw/options.h"
+#include "backends/local_analytics/local_analytics.h"
+#include "backends/sqlite_store/sqlite_store.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/scene_manager.h"
+#include "engine/trace.h"
+#include "engine/world.h"
+#include "game/analytics/analytics.h"
+#include "game/saved_state/game_prefs.h"
+
+namespace {
+
+std::filesystem::path contentDir(const char* argv0) {
+    // Next to the executable first (an installed or copied build), then the source tree.
+    std::error_code ec;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (!ec) {
+        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
+             dir = dir.parent_path())
+            if (std::filesystem::exists(dir / "content" / "build_list.json"))
+                return dir / "content";
+    }
+    (void)argv0;
+    return TP_CONTENT_DIR;
+}
+
+// Counts trace events by name for the closing summary.
+struct TraceSummary {
+    std::map<std::string, int> counts;
+    int listener;
+    TraceSummary()
+        : listener(tp::trace().addListener([this](const tp::TraceEvent& e) { ++counts[e.ev]; })) {}
+    ~TraceSummary() { tp::trace().removeListener(listener); }
+    std::string text() const {
+        std::string out;
+        for (const auto& [name, n] : counts)
+            out += (out.empty() ? "" : ", ") + name + " " + std::to_string(n);
+        return out.empty() ? "none" : out;
+    }
+};
+
+int run(const tp::Options& options, const char* argv0) {
+    const std::filesystem::path dataDir =
+        options.dataDir ? std::filesystem::path(*options.dataDir) : tp::defaultDataDir();
+
+    if (options.analyticsDump) {
+        auto lines = tp::LocalAnalytics::dumpEvents(dataDir);
+        if (!lines) {
+            std::fprintf(stderr, "timberpaw: %s\n", lines.error().message.c_str());
+            return 1;
+        }
+        for (const auto& line : *lines)
+            std::cout << line << '\n';
+        return 0;
+    }
+
+    std::ofstream traceFile;
+    if (options.traceFile) {
+        traceFile.open(*options.traceFile, std::ios::out | std::ios::trunc);
+        if (!traceFile) {
+            std::fprintf(stderr, "timberpaw: cannot write the trace file %s\n",
+                         options.traceFile->c_str());
+            return 2;
+        }
+        tp::trace().setOutput(&traceFile);
+    } else if (options.trace) {
+        tp::trace().setOutput(&std::cout);
+        // Keep stdout pure JSON lines: log lines reach the trace as "log" events instead.
+    }
+    TraceSummary summary;
+    int logSink = tp::addLogSink([](tp::LogLevel level, std::string_view text) {
+        tp::trace().emit("log", {{"level", tp::logLevelName(level)}, {"text", std::string(text)}});
+    });
+
+    std::vector<tp::InputAction> script;
+    if (options.inputScript) {
+        auto parsed = tp::readInputScript(*options.inputScript);
+        if (!parsed) {
+            std::fprintf(stderr, "timberpaw: %s\n", parsed.error().message.c_str());
+            tp::removeLogSink(logSink);
+            return 2;
+        }
+        script = std::move(parsed.value());
+    }
+
+    tp::rng().reseed(options.seed);
+    tp::registerAllComponentTypes();
+
+    auto store = tp::SqliteStore::open(dataDir);
+    GamePrefs::useStore(store.get());
+    tp::LocalAnalytics analytics(dataDir);
+    Analytics::useService(&analytics);
+    if (options.wolf) GamePrefs::setPlayer(*options.wolf);
+
+    int status = 0;
+    {
+        tp::World world;
+        const auto content = contentDir(argv0);
+        auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");
+        if (!buildList) {
+            tp::logError(buildList.error().message);
+            status = 1;
+        } else {
+            tp::SceneManager scenes(world, std::move(buildList.value()));
+            tp::SceneManager::setCurrent(&scenes);
+            if (auto loaded = scenes.loadScene(options.scene); !loaded) {
+                tp::logError(loaded.error().message);
+                status = 1;
+            } else {
+                tp::InputPlayer player(world, std::move(script));
+                tp::FixedClock clock(options.fixedStep);
+                const auto frames = world.runFor(clock, options.seconds);
+                if (!world.quitRequested()) world.quit();
+                std::fprintf(stderr, "timberpaw: %lld frames, %.2f simulated seconds; trace: %s\n",
+                             static_cast<long long>(frames), world.time().realTime,
+                             summary.text().c_str());
+            }
+            tp::SceneManager::setCurrent(nullptr);
+        }
+    }
+    Analytics::useService(nullptr);
+    GamePrefs::useStore(nullptr);
+    tp::removeLogSink(logSink);
+    tp::trace().setOutput(nullptr);
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto options = tp::parseOptions(args);
+    if (!options) {
+        std::fprintf(stderr, "timberpaw: %s\n", options.error().message.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(tp::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (!options->headless)
+        std::fprintf(stderr, "timberpaw: this build has no window yet; running headless instead\n");
+    return run(options.value(), argv[0]);
+}

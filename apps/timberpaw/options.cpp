@@ -1,0 +1,112 @@
+#include "apps/timberpaw/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace tp {
+namespace {
+
+Result<double> parseNumber(const std::string& option, const std::string& text, double min,
+                           double max) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value) || value < min || value > max)
+        return Error{option + " expects a number from " + std::to_string(min).substr(0, 6) +
+                     " to " + std::to_string(max).substr(0, 9) + ", got \"" + text + "\""};
+    return value;
+}
+
+Result<long long> parseInteger(const std::string& option, const std::string& text, long long min,
+                               long long max, const char* what) {
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < min || value > max)
+        return Error{option + " expects " + what + ", got \"" + text + "\""};
+    return value;
+}
+
+}  // namespace
+
+std::string usageText() {
+    return "usage: timberpaw [options]\n"
+           "\n"
+           "  --help                 show this help and exit\n"
+           "  --headless             run without a window or sound, on a fixed step\n"
+           "  --data-dir DIR         keep saves and analytics in DIR\n"
+           "                         (default $XDG_DATA_HOME/timberpaw or "
+           "~/.local/share/timberpaw)\n"
+           "  --seconds S            simulated seconds to run headless (default 10)\n"
+           "  --fixed-step S         seconds per headless frame (default 1/60)\n"
+           "  --seed N               seed of the game's random numbers (default 1)\n"
+           "  --scene I              build index of the first scene (default 0)\n"
+           "  --level N              level to play, 1 to 10\n"
+           "  --wolf W               wolf to play, 0 to 3\n"
+           "  --trace                print trace events as JSON lines on stdout\n"
+           "  --trace-file F         write trace events to file F\n"
+           "  --input-script FILE    play timed input actions from FILE\n"
+           "  --analytics-dump       print the stored analytics events as JSON lines and exit\n";
+}
+
+Result<Options> parseOptions(const std::vector<std::string>& args) {
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> Result<std::string> {
+            if (i + 1 >= args.size()) return Error{a + " needs a value; see --help"};
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--analytics-dump") {
+            o.analyticsDump = true;
+        } else if (a == "--trace") {
+            o.trace = true;
+        } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script") {
+            auto v = value();
+            if (!v) return v.error();
+            if (v->empty()) return Error{a + " needs a non-empty path"};
+            if (a == "--data-dir") o.dataDir = *v;
+            if (a == "--trace-file") o.traceFile = *v;
+            if (a == "--input-script") o.inputScript = *v;
+        } else if (a == "--seconds" || a == "--fixed-step") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = a == "--seconds" ? parseNumber(a, *v, 0, 1e7) : parseNumber(a, *v, 1e-4, 1.0);
+            if (!n) return n.error();
+            (a == "--seconds" ? o.seconds : o.fixedStep) = *n;
+        } else if (a == "--seed") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseInteger(a, *v, 0, 0x7fffffffffffffffLL, "a whole number 0 or more");
+            if (!n) return n.error();
+            o.seed = static_cast<std::uint64_t>(*n);
+        } else if (a == "--scene") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseInteger(a, *v, 0, 1000, "a build index from 0");
+            if (!n) return n.error();
+            o.scene = static_cast<int>(*n);
+        } else if (a == "--level") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseInteger(a, *v, 1, 10, "a level from 1 to 10");
+            if (!n) return n.error();
+            o.level = static_cast<int>(*n);
+        } else if (a == "--wolf") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseInteger(a, *v, 0, 3, "a wolf from 0 to 3");
+            if (!n) return n.error();
+            o.wolf = static_cast<int>(*n);
+        } else {
+            return Error{"unknown option \"" + a + "\"; see --help"};
+        }
+    }
+    return o;
+}
+
+}  // namespace tp

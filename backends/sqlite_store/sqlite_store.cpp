@@ -1,0 +1,442 @@
+#include "backends/sqlite_store/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <cassert>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "backends/sqlite_store/store_quarantine.h"
+#include "engine/log.h"
+#include "engine/trace.h"
+
+namespace tp {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "prefs.sqlite3";
+// Another copy of the game holding the file gets this long to finish its write before ours fails.
+constexpr int kBusyTimeoutMs = 2000;
+constexpr const char* kNotKept =
+    "playing on without saving: settings and progress will not be kept this session.";
+
+// The type column names the kind of value, so a key written as one type never reads as another.
+constexpr const char* kIntType = "int";
+constexpr const char* kFloatType = "float";
+constexpr const char* kTextType = "text";
+
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)";
+constexpr const char* kReadSql = "SELECT value FROM kv WHERE key = ?1 AND type = ?2";
+constexpr const char* kHasSql = "SELECT 1 FROM kv WHERE key = ?1";
+// One statement per write: in autocommit mode it is its own transaction, committed (and, with
+// synchronous=FULL, flushed) before sqlite3_step returns.
+constexpr const char* kWriteSql =
+    "INSERT INTO kv(key, type, value) VALUES(?1, ?2, ?3) "
+    "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
+
+struct CloseDb {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using OwnedDb = std::unique_ptr<sqlite3, CloseDb>;
+
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using OwnedStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// A null pointer would bind SQL NULL instead of the empty text, so empty views bind "".
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    assert(text.size() <= static_cast<std::size_t>(std::numeric_limits<int>::max()));
+    sqlite3_bind_text(statement, index, text.data() != nullptr ? text.data() : "",
+                      static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// What one statement run at open time answered: the SQLite result code and every row's first
+// column as text.
+struct Answer {
+    int code = SQLITE_OK;
+    std::vector<std::string> rows;
+    std::string error;
+};
+
+Answer ask(sqlite3* db, const char* sql) {
+    Answer answer;
+    sqlite3_stmt* raw = nullptr;
+    answer.code = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    OwnedStatement statement(raw);
+    if (answer.code == SQLITE_OK) {
+        int rc;
+        while ((rc = sqlite3_step(statement.get())) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(statement.get(), 0);
+            answer.rows.emplace_back(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+        }
+        answer.code = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    if (answer.code != SQLITE_OK) answer.error = sqlite3_errmsg(db);
+    return answer;
+}
+
+// How an attempt to open the store file ended.
+enum class Outcome {
+    Ready,       // db is open, checked and set up
+    Unreadable,  // the file is damaged or not ours: move it aside and start afresh
+    Unusable,    // the folder or file cannot be used at all (permissions, I/O, locked)
+};
+
+struct Attempt {
+    Outcome outcome = Outcome::Unusable;
+    std::string reason;
+    OwnedDb db;
+};
+
+Attempt fail(Outcome outcome, std::string reason) {
+    return {outcome, std::move(reason), nullptr};
+}
+
+// Only a file that SQLite itself calls damaged, or that is plainly not ours, may be moved aside.
+// Every other failure (no permission, I/O error, another process holding a lock) says nothing
+// about the file's content, and moving a good file away would lose the player's progress.
+Outcome classify(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Outcome::Unreadable
+                                                                 : Outcome::Unusable;
+}
+
+// Empty when the database holds nothing, or nothing but our kv table with our columns; else what
+// gives it away as somebody else's. Sets code when SQLite failed to answer.
+std::string foreignContent(sqlite3* db, int& code, std::string& error) {
+    Answer objects = ask(db,
+                         "SELECT type || ' ''' || name || '''' FROM sqlite_schema "
+                         "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
+    if (objects.code != SQLITE_OK) {
+        code = objects.code;
+        error = objects.error;
+        return {};
+    }
+    std::vector<std::string> foreign;
+    bool haveKv = false;
+    for (const std::string& object : objects.rows) {
+        if (object == "table 'kv'") {
+            haveKv = true;
+        } else {
+            foreign.push_back(object);
+        }
+    }
+    if (!foreign.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < foreign.size() && i < 3; ++i) {
+            list += (i > 0 ? ", " : "") + foreign[i];
+        }
+        if (foreign.size() > 3) list += ", ...";
+        return "it is a database of another program, holding " + list;
+    }
+    if (!haveKv) return {};
+    // Name and primary-key flag of each column, in order.
+    Answer columns = ask(db, "SELECT name || ':' || pk FROM pragma_table_info('kv') ORDER BY cid");
+    if (columns.code != SQLITE_OK) {
+        code = columns.code;
+        error = columns.error;
+        return {};
+    }
+    if (columns.rows != std::vector<std::string>{"key:1", "type:0", "value:0"}) {
+        return "its table 'kv' does not have the columns key (primary key), type and value";
+    }
+    return {};
+}
+
+// SQLite marks its files with this header. Checking it before SQLite sees the file means a file
+// that is plainly something else is never opened as a database, which would let SQLite adopt and
+// reset a "-wal" file lying beside it. A missing or empty file is a new database.
+bool mayBeSqlite(const fs::path& file) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating NUL: 16 bytes
+    std::ifstream in(file, std::ios::binary);
+    char start[sizeof kHeader] = {};
+    in.read(start, sizeof start);
+    return in.gcount() == 0 || std::memcmp(start, kHeader, sizeof kHeader) == 0;
+}
+
+Attempt tryOpen(const fs::path& file) {
+    if (!mayBeSqlite(file)) return fail(Outcome::Unreadable, "file is not a database");
+    sqlite3* raw = nullptr;
+    int rc =
+        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    OwnedDb db(raw);
+    if (rc != SQLITE_OK) {
+        return fail(Outcome::Unusable, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+    // Until the file has passed the checks below, closing must not copy the log into it: a file
+    // that fails them is moved aside exactly as it was found.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+
+    Answer check = ask(db.get(), "PRAGMA quick_check");
+    if (check.code != SQLITE_OK) return fail(classify(check.code), check.error);
+    if (check.rows.empty() || check.rows.front() != "ok") {
+        return fail(Outcome::Unreadable,
+                    "the integrity check found: " +
+                        (check.rows.empty() ? std::string("nothing") : check.rows.front()));
+    }
+    int code = SQLITE_OK;
+    std::string error;
+    std::string foreign = foreignContent(db.get(), code, error);
+    if (code != SQLITE_OK) return fail(classify(code), error);
+    if (!foreign.empty()) return fail(Outcome::Unreadable, foreign);
+
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    // SQLite silently opens a file it may not write read-only; the game could not save then.
+    if (sqlite3_db_readonly(db.get(), "main") == 1) {
+        return fail(Outcome::Unusable, "the file is read-only");
+    }
+    Answer journal = ask(db.get(), "PRAGMA journal_mode=WAL");
+    if (journal.code != SQLITE_OK) return fail(classify(journal.code), journal.error);
+    if (journal.rows.empty() || journal.rows.front() != "wal") {
+        // The rollback journal SQLite keeps instead is just as crash-safe with synchronous=FULL,
+        // only slower, so this is worth a line in the log but not giving up the file.
+        logWarning("Saved data at " + file.string() +
+                   " cannot use write-ahead logging (journal mode is '" +
+                   (journal.rows.empty() ? std::string() : journal.rows.front()) +
+                   "'); saving still works, a little slower.");
+    }
+    for (const char* sql : {"PRAGMA synchronous=FULL", kCreateTable}) {
+        Answer setup = ask(db.get(), sql);
+        if (setup.code != SQLITE_OK) return fail(classify(setup.code), setup.error);
+    }
+    return {Outcome::Ready, {}, std::move(db)};
+}
+
+}  // namespace
+
+void SqliteStore::DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+void SqliteStore::StatementFinalizer::operator()(sqlite3_stmt* statement) const {
+    sqlite3_finalize(statement);
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (!ec && !fs::is_directory(dataDir, ec) && !ec) {
+        ec = std::make_error_code(std::errc::not_a_directory);
+    }
+    if (ec) {
+        logError("Cannot save in " + dataDir.string() +
+                 " (could not create the folder: " + ec.message() + "); " + kNotKept);
+        return inMemory();
+    }
+
+    const fs::path file = dataDir / kFileName;
+    Attempt attempt = tryOpen(file);
+    if (attempt.outcome == Outcome::Unreadable) {
+        const std::string reason = attempt.reason;
+        Result<fs::path> moved = moveAside(file, std::chrono::system_clock::now());
+        if (!moved) {
+            logError("Saved data at " + file.string() + " could not be read (" + reason +
+                     ") and could not be moved aside (" + moved.error().message + "); " + kNotKept);
+            return inMemory();
+        }
+        attempt = tryOpen(file);
+        if (attempt.outcome == Outcome::Ready) {
+            logWarning("Saved data at " + file.string() + " could not be read (" + reason +
+                       "); moved it to " + moved.value().string() +
+                       " and started with default settings.");
+        } else {
+            logError("Saved data at " + file.string() + " could not be read (" + reason +
+                     ") and was moved to " + moved.value().string() + ", but a new file there " +
+                     "could not be used either (" + attempt.reason + "); " + kNotKept);
+            return inMemory();
+        }
+    }
+    if (attempt.outcome == Outcome::Unusable) {
+        logError("Cannot save in " + dataDir.string() + " (" + file.string() +
+                 " could not be used: " + attempt.reason + "); " + kNotKept);
+        return inMemory();
+    }
+    return std::unique_ptr<SqliteStore>(new SqliteStore(Db(attempt.db.release()), file));
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::openInMemory() {
+    return inMemory();
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::inMemory() {
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    Db db(raw);
+    if (rc != SQLITE_OK || ask(db.get(), kCreateTable).code != SQLITE_OK) {
+        // Only a machine out of memory gets here. The store then answers every read with the
+        // default and drops every write, which is what a store in memory would keep anyway.
+        logError("Could not create the in-memory settings store (" +
+                 std::string(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)) + "); " +
+                 kNotKept);
+        db.reset();
+    }
+    return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(db), {}));
+}
+
+SqliteStore::SqliteStore(Db db, fs::path file)
+    : db_(std::move(db)), file_(std::move(file)), persistent_(!file_.empty()) {
+    if (!db_) return;
+    // Prepared once and reused: a read then costs a bind and a B-tree lookup, no SQL parsing.
+    auto prepare = [this](const char* sql, Statement& out) {
+        sqlite3_stmt* raw = nullptr;
+        int rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+        out.reset(raw);
+        if (rc != SQLITE_OK) reportOnce("prepare", rc, sqlite3_errmsg(db_.get()));
+    };
+    prepare(kReadSql, read_);
+    prepare(kHasSql, has_);
+    prepare(kWriteSql, write_);
+}
+
+SqliteStore::~SqliteStore() = default;
+
+void SqliteStore::reportOnce(const char* operation, int code, const std::string& text) const {
+    if (!reported_.emplace(operation, code).second) return;
+    logError(text);
+}
+
+template <class Read>
+void SqliteStore::readValue(std::string_view key, const char* type, Read&& read) const {
+    sqlite3_stmt* statement = read_.get();
+    if (statement == nullptr) return;
+    bindText(statement, 1, key);
+    sqlite3_bind_text(statement, 2, type, -1, SQLITE_STATIC);
+    int rc = sqlite3_step(statement);
+    if (rc == SQLITE_ROW) {
+        read(statement);
+    } else if (rc != SQLITE_DONE) {
+        reportOnce("read", rc,
+                   "Could not read '" + std::string(key) + "' from " + file_.string() + " (" +
+                       sqlite3_errmsg(db_.get()) + "); using the default value.");
+    }
+    sqlite3_reset(statement);
+}
+
+template <class Bind>
+void SqliteStore::writeValue(std::string_view key, const char* type, Bind&& bind) {
+    sqlite3_stmt* statement = write_.get();
+    if (statement == nullptr) return;
+    bindText(statement, 1, key);
+    sqlite3_bind_text(statement, 2, type, -1, SQLITE_STATIC);
+    bind(statement);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE) {
+        reportOnce("write", rc,
+                   "Could not save '" + std::string(key) + "' to " +
+                       (persistent_ ? file_.string() : std::string("memory")) + " (" +
+                       sqlite3_errmsg(db_.get()) +
+                       "); the change is lost, and further failures like this one are not logged.");
+    }
+    sqlite3_reset(statement);
+}
+
+std::int32_t SqliteStore::getInt(std::string_view key) const {
+    std::int32_t value = 0;
+    readValue(key, kIntType, [&](sqlite3_stmt* statement) {
+        sqlite3_int64 stored = sqlite3_column_int64(statement, 0);
+        if (sqlite3_column_type(statement, 0) == SQLITE_INTEGER &&
+            stored >= std::numeric_limits<std::int32_t>::min() &&
+            stored <= std::numeric_limits<std::int32_t>::max()) {
+            value = static_cast<std::int32_t>(stored);
+            return;
+        }
+        // Only an edit from outside the game can put this here; the game goes on with 0.
+        reportOnce("bad int", 0,
+                   "Saved value of '" + std::string(key) + "' in " + file_.string() +
+                       " is not a 32-bit integer; reading 0.");
+    });
+    return value;
+}
+
+float SqliteStore::getFloat(std::string_view key) const {
+    float value = 0.0f;
+    readValue(key, kFloatType, [&](sqlite3_stmt* statement) {
+        switch (sqlite3_column_type(statement, 0)) {
+            case SQLITE_FLOAT:
+            case SQLITE_INTEGER:
+                value = static_cast<float>(sqlite3_column_double(statement, 0));
+                return;
+            case SQLITE_NULL:
+                // SQLite stores a NaN as NULL; a float row holding NULL was written as NaN.
+                value = std::numeric_limits<float>::quiet_NaN();
+                return;
+            default:
+                reportOnce("bad float", 0,
+                           "Saved value of '" + std::string(key) + "' in " + file_.string() +
+                               " is not a number; reading 0.");
+        }
+    });
+    return value;
+}
+
+std::string SqliteStore::getString(std::string_view key) const {
+    std::string value;
+    readValue(key, kTextType, [&](sqlite3_stmt* statement) {
+        // Text is read as bytes: what was written comes back byte for byte, NULs included.
+        const void* bytes = sqlite3_column_blob(statement, 0);
+        int size = sqlite3_column_bytes(statement, 0);
+        if (bytes != nullptr) value.assign(static_cast<const char*>(bytes), size);
+    });
+    return value;
+}
+
+bool SqliteStore::hasKey(std::string_view key) const {
+    sqlite3_stmt* statement = has_.get();
+    if (statement == nullptr) return false;
+    bindText(statement, 1, key);
+    int rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        reportOnce("read", rc,
+                   "Could not read '" + std::string(key) + "' from " + file_.string() + " (" +
+                       sqlite3_errmsg(db_.get()) + "); using the default value.");
+    }
+    sqlite3_reset(statement);
+    return rc == SQLITE_ROW;
+}
+
+void SqliteStore::setInt(std::string_view key, std::int32_t value) {
+    writeValue(key, kIntType,
+               [value](sqlite3_stmt* statement) { sqlite3_bind_int(statement, 3, value); });
+    if (trace().enabled()) trace().emit("store_write", {{"key", key}, {"value", value}});
+}
+
+void SqliteStore::setFloat(std::string_view key, float value) {
+    writeValue(key, kFloatType, [value](sqlite3_stmt* statement) {
+        sqlite3_bind_double(statement, 3, static_cast<double>(value));
+    });
+    if (trace().enabled()) trace().emit("store_write", {{"key", key}, {"value", value}});
+}
+
+void SqliteStore::setString(std::string_view key, std::string_view value) {
+    writeValue(key, kTextType, [value](sqlite3_stmt* statement) { bindText(statement, 3, value); });
+    if (trace().enabled()) trace().emit("store_write", {{"key", key}, {"value", value}});
+}
+
+bool SqliteStore::save() {
+    if (!persistent_ || !db_) return false;
+    // TRUNCATE copies every committed page from the log into the main file, flushes it and
+    // empties the log; with one connection nothing can keep it from completing except I/O.
+    int rc =
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        reportOnce("save", rc,
+                   "Could not save " + file_.string() + " (" + sqlite3_errmsg(db_.get()) +
+                       "); the changes written so far are still safe in its log file.");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tp

@@ -1,0 +1,546 @@
+#include "engine/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/reflection.h"
+#include "engine/trace.h"
+
+namespace tp {
+namespace {
+// Fixed steps add up with rounding error (180 steps of 1/60 may sum to 2.9999999999999996):
+// a wait counts as due within this margin.
+constexpr double kTimeEpsilon = 1e-9;
+}  // namespace
+
+World::World() = default;
+
+World::~World() {
+    // Routine frames may hold references into components: destroy them first.
+    for (auto& r : routines_)
+        if (r.handle) r.handle.destroy();
+    routines_.clear();
+    updateList_.clear();
+    for (auto& o : objects_) {
+        o->children_.clear();
+        o->parent_ = nullptr;
+        o->inWorld_ = false;
+    }
+    objects_.clear();
+}
+
+// --- objects -----------------------------------------------------------------------------
+
+SceneObject* World::createObject(std::string name, SceneObject* parent) {
+    auto object = std::make_shared<SceneObject>(*this, std::move(name));
+    SceneObject* raw = object.get();
+    if (parent != nullptr) {
+        raw->parent_ = parent;
+        parent->children_.push_back(raw);
+    }
+    registerObject(object);
+    refreshHierarchy(*raw);
+    return raw;
+}
+
+std::shared_ptr<SceneObject> World::createStaged(std::string name) {
+    return std::make_shared<SceneObject>(*this, std::move(name));
+}
+
+void World::registerObject(const std::shared_ptr<SceneObject>& object) {
+    object->inWorld_ = true;
+    objects_.push_back(object);
+}
+
+void World::adoptStaged(const std::shared_ptr<SceneObject>& root) {
+    // Register the whole subtree in pre-order (creation order of the file), then activate.
+    std::vector<SceneObject*> stack{root.get()};
+    std::vector<SceneObject*> order;
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(*it);
+    }
+    for (SceneObject* o : order)
+        registerObject(o->shared_from_this());
+    refreshHierarchy(*root);
+}
+
+std::vector<SceneObject*> World::roots() const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_)
+        if (o->parent_ == nullptr) out.push_back(o.get());
+    return out;
+}
+
+std::vector<SceneObject*> World::findAllWithTag(std::string_view tag, bool includeInactive) const {
+    std::vector<SceneObject*> out;
+    for (const auto& o : objects_) {
+        if (o->tag_ != tag || o->destroyRequested_) continue;
+        if (includeInactive || o->activeInHierarchy_) out.push_back(o.get());
+    }
+    return out;
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+    for (const auto& o : objects_)
+        if (o->tag_ == tag && o->activeInHierarchy_ && !o->destroyRequested_) return o.get();
+    return nullptr;
+}
+
+SceneObject* World::findByPath(std::string_view path) const {
+    if (path.empty() || path.front() != '/') return nullptr;
+    path.remove_prefix(1);
+    std::size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    for (const auto& o : objects_) {
+        if (o->parent_ != nullptr || o->name_ != rootName || o->destroyRequested_) continue;
+        if (SceneObject* found = o->findChild(rest)) return found;
+    }
+    return nullptr;
+}
+
+void World::destroy(SceneObject* object, double delaySeconds) {
+    if (object == nullptr || object->destroyRequested_) return;
+    if (delaySeconds > 0) {
+        delayed_.push_back({object->weak_from_this(), time_.scaledTime + delaySeconds});
+        return;
+    }
+    object->destroyRequested_ = true;
+    destroyQueue_.push_back(object->weak_from_this());
+}
+
+void World::destroyImmediate(SceneObject* object) {
+    if (object == nullptr) return;
+    destroyNow(*object);
+}
+
+void World::destroyComponent(Component* component) {
+    if (component == nullptr || component->destroyed_) return;
+    component->destroyed_ = true;
+    componentDestroyQueue_.push_back(component->weak_from_this());
+}
+
+// --- activation and the lifecycle --------------------------------------------------------
+
+void World::refreshHierarchy(SceneObject& object) {
+    const bool parentActive = object.parent_ == nullptr || object.parent_->activeInHierarchy_;
+    const bool nowActive = object.inWorld_ && object.activeSelf_ && parentActive;
+    const bool changed = nowActive != object.activeInHierarchy_;
+    object.activeInHierarchy_ = nowActive;
+    if (changed) {
+        if (object.panel_)
+            trace().emit(nowActive ? "panel_shown" : "panel_hidden", {{"path", object.path()}});
+        if (!nowActive) stopRoutinesOf(object);
+    }
+    // Hooks may change the tree while we walk it: walk by index over live vectors and let each
+    // visit recompute from the current flags, so every component ends up in its right state.
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component* c = object.components_[i].get();
+        syncComponent(*c);
+    }
+    if (!changed) return;
+    for (std::size_t i = 0; i < object.children_.size(); ++i)
+        refreshHierarchy(*object.children_[i]);
+}
+
+void World::syncComponent(Component& c) {
+    SceneObject& o = *c.object_;
+    const bool shouldLive = o.activeInHierarchy_ && c.enabled_ && !c.destroyed_ && o.inWorld_;
+    if (shouldLive && !c.live_) {
+        if (!c.awoken_) {
+            c.awoken_ = true;
+            c.awake();
+            // awake may have deactivated the object or disabled the component.
+            if (!(o.activeInHierarchy_ && c.enabled_ && !c.destroyed_)) return;
+        }
+        c.live_ = true;
+        c.onEnable();
+        if (!c.live_) return;
+        if (!c.started_) {
+            if (!c.startQueued_) {
+                c.startQueued_ = true;
+                startQueue_.push_back(c.weak_from_this());
+            }
+        } else {
+            addToUpdateList(c);
+        }
+    } else if (!shouldLive && c.live_) {
+        c.live_ = false;
+        removeFromUpdateList(c);
+        c.onDisable();
+    } else if (!c.awoken_ && o.activeInHierarchy_ && o.inWorld_ && !c.destroyed_ && !c.enabled_) {
+        // A disabled component on an active object is still awoken, as the object exists.
+        c.awoken_ = true;
+        c.awake();
+    }
+}
+
+void World::addToUpdateList(Component& c) {
+    if (c.updateSlot_ >= 0) return;
+    c.updateSlot_ = static_cast<std::int32_t>(updateList_.size());
+    updateList_.push_back(&c);
+}
+
+void World::removeFromUpdateList(Component& c) {
+    if (c.updateSlot_ < 0) return;
+    updateList_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
+    c.updateSlot_ = -1;
+    updateListDirty_ = true;
+}
+
+void World::runStarts() {
+    // Starts may enable further components: those start in this same pass.
+    for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+        std::shared_ptr<Component> c = startQueue_[i].lock();
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (!c->live_ || c->started_) continue;
+        c->started_ = true;
+        c->start();
+        if (c->live_) addToUpdateList(*c);
+    }
+    startQueue_.clear();
+}
+
+// --- routines ----------------------------------------------------------------------------
+
+RoutineHandle World::startRoutine(Component& owner, Routine routine) {
+    if (!routine.valid() || !owner.object_->activeInHierarchy_ || owner.destroyed_) return {};
+    RoutineEntry entry{nextRoutineId_++, &owner, owner.object_, routine.release()};
+    const std::uint64_t id = entry.id;
+    routines_.push_back(entry);
+    // Run synchronously up to the first wait, like any function call.
+    resume(routines_.back());
+    return RoutineHandle{id};
+}
+
+void World::resume(RoutineEntry& entryRef) {
+    const std::uint64_t id = entryRef.id;
+    Routine::Handle h = entryRef.handle;
+    entryRef.running = true;
+    entryRef.resumedFrame = time_.frameCount;
+    h.resume();
+    // The vector may have grown while the routine ran: find the entry again.
+    auto it = std::find_if(routines_.begin(), routines_.end(),
+                           [id](const RoutineEntry& e) { return e.id == id; });
+    assert(it != routines_.end());
+    it->running = false;
+    if (h.done()) {
+        it->stopped = true;
+        return;
+    }
+    armWait(*it);
+}
+
+void World::armWait(RoutineEntry& entry) {
+    auto& promise = entry.handle.promise();
+    entry.wait = promise.waitKind;
+    switch (entry.wait) {
+        case WaitKind::Scaled:
+            entry.deadline = time_.scaledTime + promise.waitSeconds;
+            break;
+        case WaitKind::Real:
+            entry.deadline = time_.realTime + promise.waitSeconds;
+            break;
+        default:
+            entry.deadline = 0;
+            break;
+    }
+}
+
+void World::resumeRoutines(bool endOfFramePhase) {
+    // Only routines that existed when the phase began are considered; ones started during it
+    // have already run up to their first wait.
+    const std::size_t count = routines_.size();
+    std::vector<std::uint64_t> due;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RoutineEntry& e = routines_[i];
+        if (e.stopped || e.running) continue;
+        bool ready = false;
+        if (endOfFramePhase) {
+            ready = e.wait == WaitKind::EndOfFrame;
+        } else if (e.resumedFrame != time_.frameCount) {
+            switch (e.wait) {
+                case WaitKind::NextFrame:
+                    ready = true;
+                    break;
+                case WaitKind::Scaled:
+                    ready = time_.scaledTime + kTimeEpsilon >= e.deadline;
+                    break;
+                case WaitKind::Real:
+                    ready = time_.realTime + kTimeEpsilon >= e.deadline;
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (ready) due.push_back(e.id);
+    }
+    for (std::uint64_t id : due) {
+        auto it = std::find_if(routines_.begin(), routines_.end(),
+                               [id](const RoutineEntry& e) { return e.id == id; });
+        if (it == routines_.end() || it->stopped) continue;
+        resume(*it);
+    }
+    sweepRoutines();
+}
+
+void World::sweepRoutines() {
+    auto dead = [](const RoutineEntry& e) { return e.stopped && !e.running; };
+    for (auto& e : routines_)
+        if (dead(e) && e.handle) {
+            e.handle.destroy();
+            e.handle = {};
+        }
+    std::erase_if(routines_, dead);
+}
+
+void World::stopRoutine(RoutineHandle handle) {
+    for (auto& e : routines_)
+        if (e.id == handle.id) e.stopped = true;
+    if (!inFrame_) sweepRoutines();
+}
+
+void World::stopRoutinesOf(const Component& owner) {
+    for (auto& e : routines_)
+        if (e.owner == &owner) e.stopped = true;
+    if (!inFrame_) sweepRoutines();
+}
+
+void World::stopRoutinesOf(const SceneObject& object) {
+    for (auto& e : routines_)
+        if (e.object == &object) e.stopped = true;
+    if (!inFrame_) sweepRoutines();
+}
+
+std::size_t World::routineCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        routines_.begin(), routines_.end(), [](const RoutineEntry& e) { return !e.stopped; }));
+}
+
+// --- frames ------------------------------------------------------------------------------
+
+void World::setTimeScale(float scale) {
+    if (scale < 0) scale = 0;
+    if (scale == time_.timeScale) return;
+    time_.timeScale = scale;
+    trace().emit("time_scale", {{"scale", static_cast<double>(scale)}});
+}
+
+int World::addHook(Phase phase, std::function<void()> hook) {
+    int id = nextHookId_++;
+    hooks_.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void World::removeHook(int id) {
+    std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
+}
+
+void World::runHooks(Phase phase) {
+    std::vector<std::function<void()>> due;
+    for (const auto& h : hooks_)
+        if (h.phase == phase) due.push_back(h.fn);
+    for (auto& fn : due)
+        fn();
+}
+
+void World::step(double realSeconds) {
+    inFrame_ = true;
+    time_.frameCount += 1;
+    time_.unscaledDeltaTime = static_cast<float>(realSeconds);
+    time_.deltaTime = static_cast<float>(realSeconds * time_.timeScale);
+    time_.realTime += realSeconds;
+    time_.scaledTime += realSeconds * time_.timeScale;
+    trace().setTime(time_.realTime, time_.frameCount);
+
+    input_.beginFrame();
+    runHooks(Phase::PreFrame);
+    runStarts();
+    runHooks(Phase::Physics);
+
+    const std::size_t n = updateList_.size();
+    for (std::size_t i = 0; i < n; ++i)
+        if (Component* c = updateList_[i]; c != nullptr && c->live_) c->update();
+    resumeRoutines(false);
+    for (std::size_t i = 0; i < updateList_.size(); ++i)
+        if (Component* c = updateList_[i]; c != nullptr && c->live_) c->lateUpdate();
+    resumeRoutines(true);
+
+    runHooks(Phase::PostFrame);
+    processDestruction();
+    inFrame_ = false;
+    sweepRoutines();
+}
+
+std::int64_t World::runFor(Clock& clock, double seconds) {
+    std::int64_t frames = 0;
+    const double end = time_.realTime + seconds - kTimeEpsilon;
+    while (!quitRequested_ && time_.realTime < end) {
+        step(clock.nextFrameSeconds());
+        ++frames;
+    }
+    return frames;
+}
+
+void World::processDestruction() {
+    for (auto& d : delayed_) {
+        if (d.at <= time_.scaledTime + kTimeEpsilon) {
+            if (auto o = d.object.lock()) destroy(o.get());
+            d.object.reset();
+        }
+    }
+    std::erase_if(delayed_, [](const DelayedDestroy& d) { return d.object.expired(); });
+
+    // Destruction hooks may request more destruction: loop until quiet.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto components = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (auto& weak : components) {
+            auto c = weak.lock();
+            if (!c) continue;
+            syncComponent(*c);
+            stopRoutinesOf(*c);
+            if (c->awoken_) c->onDestroy();
+            std::erase(c->object_->components_, c);
+        }
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& weak : queue)
+            if (auto o = weak.lock()) destroyNow(*o);
+    }
+    if (updateListDirty_) {
+        std::erase(updateList_, nullptr);
+        for (std::size_t i = 0; i < updateList_.size(); ++i)
+            updateList_[i]->updateSlot_ = static_cast<std::int32_t>(i);
+        updateListDirty_ = false;
+    }
+}
+
+void World::destroyNow(SceneObject& root) {
+    if (!root.inWorld_) return;
+    // Deactivate the whole subtree first (onDisable everywhere), then onDestroy, children
+    // before parents, then unlink.
+    root.destroyRequested_ = true;
+    root.activeSelf_ = false;
+    refreshHierarchy(root);
+    std::vector<SceneObject*> order;
+    std::vector<SceneObject*> stack{&root};
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        order.push_back(o);
+        for (SceneObject* c : o->children_)
+            stack.push_back(c);
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        SceneObject* o = *it;
+        stopRoutinesOf(*o);
+        for (auto& c : o->components_) {
+            c->destroyed_ = true;
+            removeFromUpdateList(*c);
+            stopRoutinesOf(*c);
+            if (c->awoken_) c->onDestroy();
+        }
+    }
+    if (root.parent_ != nullptr) std::erase(root.parent_->children_, &root);
+    root.parent_ = nullptr;
+    for (SceneObject* o : order)
+        o->inWorld_ = false;
+    // Keep the objects alive until they are unlinked from each other.
+    std::vector<std::shared_ptr<SceneObject>> keep;
+    keep.reserve(order.size());
+    for (SceneObject* o : order)
+        keep.push_back(o->shared_from_this());
+    std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return !o->inWorld_; });
+    for (SceneObject* o : order) {
+        o->children_.clear();
+        o->parent_ = nullptr;
+    }
+}
+
+void World::quit() {
+    if (quitRequested_) return;
+    quitRequested_ = true;
+    std::vector<std::shared_ptr<Component>> live;
+    for (const auto& o : objects_)
+        for (const auto& c : o->components_)
+            if (c->live_) live.push_back(c);
+    for (auto& c : live)
+        c->onApplicationQuit();
+    trace().emit("quit");
+}
+
+void World::deliverContact(SceneObject& object, ContactKind kind, const Contact& contact) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        std::shared_ptr<Component> c = object.components_[i];
+        if (!c->live_) continue;
+        switch (kind) {
+            case ContactKind::TriggerEnter:
+                c->onTriggerEnter(contact);
+                break;
+            case ContactKind::TriggerExit:
+                c->onTriggerExit(contact);
+                break;
+            case ContactKind::Collision:
+                c->onCollision(contact);
+                break;
+        }
+    }
+}
+
+// --- templates ---------------------------------------------------------------------------
+
+void World::copyTree(const SceneObject& source, SceneObject& target, RefRemap& remap,
+                     std::vector<std::pair<const Component*, Component*>>& pairs) {
+    remap.objects[&source] = &target;
+    target.tag_ = source.tag_;
+    target.layer_ = source.layer_;
+    target.activeSelf_ = source.activeSelf_;
+    target.panel_ = source.panel_;
+    target.localPosition_ = source.localPosition_;
+    target.localRotation_ = source.localRotation_;
+    target.localScale_ = source.localScale_;
+    for (const auto& c : source.components_) {
+        if (c->destroyed_ || c->type_ == nullptr) continue;
+        std::shared_ptr<Component> copy = c->type_->create();
+        copy->type_ = c->type_;
+        copy->enabled_ = c->enabled_;
+        copy->object_ = &target;
+        remap.components[c.get()] = copy.get();
+        pairs.emplace_back(c.get(), copy.get());
+        target.components_.push_back(std::move(copy));
+    }
+    for (const SceneObject* child : source.children_) {
+        auto childCopy = std::make_shared<SceneObject>(*this, child->name_);
+        childCopy->parent_ = &target;
+        target.children_.push_back(childCopy.get());
+        // The staged tree is held by the shared_ptrs in the remap's keep list below.
+        copyTree(*child, *childCopy, remap, pairs);
+        stagedKeep_.push_back(std::move(childCopy));
+    }
+}
+
+SceneObject* World::instantiate(const SceneObject& source, SceneObject* parent) {
+    auto root = std::make_shared<SceneObject>(*this, source.name_);
+    RefRemap remap;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    copyTree(source, *root, remap, pairs);
+    for (auto& [src, dst] : pairs)
+        for (const FieldInfo& f : src->type_->fields)
+            f.copy(*dst, *src, remap);
+    if (parent != nullptr) {
+        root->parent_ = parent;
+        parent->children_.push_back(root.get());
+    }
+    adoptStaged(root);
+    stagedKeep_.clear();
+    return root.get();
+}
+
+}  // namespace tp

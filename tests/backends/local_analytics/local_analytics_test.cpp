@@ -1,0 +1,231 @@
+#include "backends/local_analytics/local_analytics.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/trace.h"
+
+namespace tp {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::MatchesRegex;
+using ::testing::SizeIs;
+
+// A fresh, empty folder under the system temp dir, removed again at the end of the test.
+class TempDir {
+  public:
+    TempDir() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() /
+                ("tp_local_analytics_" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+  private:
+    fs::path path_;
+};
+
+// Collects every error line logged while alive.
+class ErrorLines {
+  public:
+    ErrorLines()
+        : id_(addLogSink([this](LogLevel level, std::string_view text) {
+              if (level == LogLevel::Error) lines_.emplace_back(text);
+          })) {}
+    ~ErrorLines() { removeLogSink(id_); }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+  private:
+    int id_;
+    std::vector<std::string> lines_;
+};
+
+std::vector<nlohmann::json> dumpedJson(const fs::path& dir) {
+    auto dump = LocalAnalytics::dumpEvents(dir);
+    EXPECT_TRUE(dump.ok()) << dump.error().message;
+    std::vector<nlohmann::json> out;
+    if (dump.ok()) {
+        for (const auto& line : dump.value())
+            out.push_back(nlohmann::json::parse(line));
+    }
+    return out;
+}
+
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+bool isHex32(const std::string& s) {
+    return s.size() == 32 && s.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+
+void reportOneOfEach(LocalAnalytics& analytics) {
+    analytics.designEvent("MainMenu:PrivacyAccepted:1");
+    analytics.progressionEvent(ProgressionStatus::Complete, "GamePlay", "Level", 4);
+    analytics.adEvent(AdAction::FailedShow, AdType::RewardedVideo, "GamePlay", "1");
+    analytics.endSession();
+}
+
+TEST(LocalAnalytics, DropsEverythingBeforeStartThenQueuesInOrder) {
+    TempDir dir;
+    TraceRecorder recorder;
+    LocalAnalytics analytics(dir.path());
+    EXPECT_TRUE(isHex32(analytics.sessionId())) << analytics.sessionId();
+
+    reportOneOfEach(analytics);
+    EXPECT_FALSE(fs::exists(analytics.queuePath())) << "nothing may touch the disk before consent";
+    EXPECT_THAT(dumpedJson(dir.path()), IsEmpty());
+
+    const double before = nowSeconds();
+    analytics.start();
+    reportOneOfEach(analytics);
+    const double after = nowSeconds();
+
+    // The viewer prints these lines as they are: keys in this order, one compact object each.
+    auto lines = LocalAnalytics::dumpEvents(dir.path());
+    ASSERT_TRUE(lines.ok()) << lines.error().message;
+    ASSERT_THAT(lines.value(), SizeIs(4));
+    EXPECT_THAT(lines.value()[0],
+                MatchesRegex(R"(\{"id":1,"session":")" + analytics.sessionId() +
+                             R"(","ts":[0-9.e+]+,"kind":"design",)"
+                             R"("fields":\{"id":"MainMenu:PrivacyAccepted:1"\}\})"));
+
+    const std::vector<nlohmann::json> rows = dumpedJson(dir.path());
+    ASSERT_THAT(rows, SizeIs(4));
+    const char* kinds[] = {"design", "progression", "ad", "end"};
+    const nlohmann::json fields[] = {
+        {{"id", "MainMenu:PrivacyAccepted:1"}},
+        {{"status", "complete"}, {"part1", "GamePlay"}, {"part2", "Level"}, {"score", 4}},
+        {{"action", "failed_show"},
+         {"type", "rewarded_video"},
+         {"sdk", "GamePlay"},
+         {"placement", "1"}},
+        nlohmann::json::object(),
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(kinds[i]);
+        EXPECT_EQ(rows[i]["id"], i + 1);
+        EXPECT_EQ(rows[i]["session"], analytics.sessionId());
+        EXPECT_GE(rows[i]["ts"].get<double>(), before);
+        EXPECT_LE(rows[i]["ts"].get<double>(), after);
+        EXPECT_EQ(rows[i]["kind"], kinds[i]);
+        EXPECT_EQ(rows[i]["fields"], fields[i]);
+    }
+
+    // The trace shows all nine calls, the dropped ones with stored=false, and never the
+    // wall-clock time or the session id.
+    const std::vector<TraceEvent> traced = recorder.named("analytics");
+    const char* tracedKinds[] = {"design", "progression", "ad", "end", "start",
+                                 "design", "progression", "ad", "end"};
+    ASSERT_THAT(traced, SizeIs(9));
+    for (std::size_t i = 0; i < traced.size(); ++i) {
+        SCOPED_TRACE(formatTraceLine(traced[i]));
+        const bool stored = i > 4;
+        EXPECT_EQ(traced[i].text("kind"), tracedKinds[i]);
+        ASSERT_NE(traced[i].field("stored"), nullptr);
+        EXPECT_EQ(std::get<bool>(*traced[i].field("stored")), stored);
+        EXPECT_EQ(traced[i].field("session"), nullptr);
+        EXPECT_EQ(traced[i].field("ts"), nullptr);
+    }
+    EXPECT_EQ(formatTraceLine(traced[6]),
+              R"({"t":0,"frame":0,"ev":"analytics","kind":"progression","status":"complete",)"
+              R"("part1":"GamePlay","part2":"Level","score":4,"stored":true})");
+}
+
+TEST(LocalAnalytics, EachRunHasItsOwnSessionAndWaitsForConsentAgain) {
+    TempDir dir;
+    std::string firstSession;
+    {
+        LocalAnalytics first(dir.path());
+        first.start();
+        first.designEvent("MainMenu:PrivacyAccepted:1");
+        firstSession = first.sessionId();
+    }
+
+    LocalAnalytics second(dir.path());
+    EXPECT_NE(second.sessionId(), firstSession);
+    second.designEvent("MainMenu:QuitGame:1");
+    EXPECT_THAT(dumpedJson(dir.path()), SizeIs(1)) << "the new run has not been started yet";
+
+    ErrorLines errors;
+    second.start();
+    second.start();
+    EXPECT_EQ(second.startCount(), 2);
+    EXPECT_THAT(errors.lines(), IsEmpty());
+    second.designEvent("WolfSelection:SelectedWolf:2");
+
+    const std::vector<nlohmann::json> rows = dumpedJson(dir.path());
+    ASSERT_THAT(rows, SizeIs(2));
+    EXPECT_EQ(rows[0]["session"], firstSession);
+    EXPECT_EQ(rows[0]["fields"]["id"], "MainMenu:PrivacyAccepted:1");
+    EXPECT_EQ(rows[1]["id"], 2);
+    EXPECT_EQ(rows[1]["session"], second.sessionId());
+    EXPECT_EQ(rows[1]["fields"]["id"], "WolfSelection:SelectedWolf:2");
+}
+
+// A queue that cannot be used costs one error line and the events, never the game.
+TEST(LocalAnalytics, UnusableQueueLogsOnceAndDropsEvents) {
+    TempDir dir;
+    // A regular file where the data dir should be: unwritable even for root.
+    const fs::path blocker = dir.path() / "blocker";
+    std::ofstream(blocker) << "not a folder";
+    // A queue file holding something that is not a database.
+    const fs::path corruptDir = dir.path() / "corrupt";
+    fs::create_directories(corruptDir);
+    std::ofstream(LocalAnalytics::queuePathFor(corruptDir))
+        << std::string(4096, 'x') << "this is not an SQLite file";
+
+    struct Case {
+        const char* name;
+        fs::path dataDir;
+    };
+    for (const Case& c : {Case{"data dir below a file", blocker / "data"},
+                          Case{"corrupt queue file", corruptDir}}) {
+        SCOPED_TRACE(c.name);
+        TraceRecorder recorder;
+        ErrorLines errors;
+        LocalAnalytics analytics(c.dataDir);
+        analytics.start();
+        reportOneOfEach(analytics);
+        analytics.start();
+
+        ASSERT_THAT(errors.lines(), SizeIs(1));
+        EXPECT_THAT(errors.lines()[0], HasSubstr(analytics.queuePath().string()));
+        for (const TraceEvent& event : recorder.named("analytics")) {
+            EXPECT_FALSE(std::get<bool>(*event.field("stored"))) << formatTraceLine(event);
+        }
+        EXPECT_THAT(recorder.named("analytics"), SizeIs(6));
+    }
+}
+
+TEST(LocalAnalytics, DumpOfCorruptQueueNamesTheFile) {
+    TempDir dir;
+    const fs::path queue = LocalAnalytics::queuePathFor(dir.path());
+    std::ofstream(queue) << std::string(4096, 'x') << "this is not an SQLite file";
+
+    auto dump = LocalAnalytics::dumpEvents(dir.path());
+    ASSERT_FALSE(dump.ok());
+    EXPECT_THAT(dump.error().message, HasSubstr(queue.string()));
+    EXPECT_THAT(dump.error().message, HasSubstr("not a database"));
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,92 @@
+// Small helpers shared by the store tests: a unique temporary folder, a log capture and direct
+// access to a database file through SQLite itself.
+#pragma once
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace tp::test {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the end.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tp-store-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// Every log line written while alive.
+class LogCapture {
+  public:
+    LogCapture()
+        : id_(addLogSink([this](LogLevel level, std::string_view text) {
+              lines_.emplace_back(level, std::string(text));
+          })) {}
+    ~LogCapture() { removeLogSink(id_); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const std::vector<std::pair<LogLevel, std::string>>& lines() const { return lines_; }
+
+  private:
+    int id_;
+    std::vector<std::pair<LogLevel, std::string>> lines_;
+};
+
+inline std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void writeBytes(const std::filesystem::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Runs SQL on a database file with SQLite directly, as another program would; returns the first
+// column of every row, or "error: <message>" as the only row when SQLite fails.
+inline std::vector<std::string> runSql(const std::filesystem::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    std::vector<std::string> rows;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        rows = {std::string("error: ") + sqlite3_errmsg(db)};
+        sqlite3_close(db);
+        return rows;
+    }
+    auto collect = [](void* out, int columns, char** values, char**) {
+        auto* list = static_cast<std::vector<std::string>*>(out);
+        list->emplace_back(columns > 0 && values[0] != nullptr ? values[0] : "");
+        return 0;
+    };
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), collect, &rows, &error) != SQLITE_OK) {
+        rows = {std::string("error: ") + (error != nullptr ? error : "unknown")};
+        sqlite3_free(error);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+}  // namespace tp::test

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/type_builder.h"
+#include "engine/world.h"
+
+namespace tp {
+namespace {
+
+std::vector<std::string> gCalls;
+
+// Records every hook it receives as "<name>.<hook>".
+class Probe : public Component {
+  public:
+    std::string label = "probe";
+    static void describe(TypeBuilder<Probe>& t) { t.field("label", &Probe::label); }
+
+  protected:
+    void awake() override { gCalls.push_back(label + ".awake"); }
+    void onEnable() override { gCalls.push_back(label + ".onEnable"); }
+    void start() override { gCalls.push_back(label + ".start"); }
+    void update() override {
+        if (logUpdates) gCalls.push_back(label + ".update");
+    }
+    void lateUpdate() override {
+        if (logUpdates) gCalls.push_back(label + ".lateUpdate");
+    }
+    void onDisable() override { gCalls.push_back(label + ".onDisable"); }
+    void onDestroy() override { gCalls.push_back(label + ".onDestroy"); }
+
+  public:
+    bool logUpdates = true;
+};
+
+Probe* addProbe(SceneObject* o, std::string label) {
+    types().add<Probe>("Probe");
+    // Label first: on an active object awake runs inside addComponent.
+    auto p = std::make_shared<Probe>();
+    p->label = std::move(label);
+    return static_cast<Probe*>(o->addComponent(p));
+}
+
+using Calls = std::vector<std::string>;
+
+struct LifecycleCase {
+    const char* what;
+    void (*act)(World&);
+    Calls expected;
+};
+
+class LifecycleTest : public ::testing::TestWithParam<LifecycleCase> {};
+
+TEST_P(LifecycleTest, HooksRunInTheDocumentedOrder) {
+    World world;
+    gCalls.clear();
+    GetParam().act(world);
+    EXPECT_EQ(gCalls, GetParam().expected) << GetParam().what;
+}
+
+// Each case builds a small tree and drives it; gCalls is cleared by the fixture only.
+INSTANTIATE_TEST_SUITE_P(
+    Table, LifecycleTest,
+    ::testing::Values(
+        LifecycleCase{"active object: awake+enable now, start before the first update",
+                      [](World& w) {
+                          SceneObject* o = w.createObject("A");
+                          addProbe(o, "a");
+                          gCalls.push_back("--frame");
+                          w.step(0.1);
+                      },
+                      {"a.awake", "a.onEnable", "--frame", "a.start", "a.update", "a.lateUpdate"}},
+        LifecycleCase{
+            "inactive object: nothing until activated",
+            [](World& w) {
+                SceneObject* o = w.createObject("A");
+                o->setActive(false);
+                addProbe(o, "a");
+                w.step(0.1);
+                gCalls.push_back("--activate");
+                o->setActive(true);
+                w.step(0.1);
+            },
+            {"--activate", "a.awake", "a.onEnable", "a.start", "a.update", "a.lateUpdate"}},
+        LifecycleCase{"deactivate and reactivate: disable/enable, no second awake or start",
+                      [](World& w) {
+                          SceneObject* o = w.createObject("A");
+                          Probe* p = addProbe(o, "a");
+                          p->logUpdates = false;
+                          w.step(0.1);
+                          o->setActive(false);
+                          o->setActive(true);
+                          w.step(0.1);
+                      },
+                      {"a.awake", "a.onEnable", "a.start", "a.onDisable", "a.onEnable"}},
+        LifecycleCase{"parent before child; a child under an inactive parent waits",
+                      [](World& w) {
+                          SceneObject* parent = w.createObject("P");
+                          parent->setActive(false);
+                          SceneObject* child = w.createObject("C", parent);
+                          addProbe(parent, "p")->logUpdates = false;
+                          addProbe(child, "c")->logUpdates = false;
+                          parent->setActive(true);
+                          w.step(0.1);
+                      },
+                      {"p.awake", "p.onEnable", "c.awake", "c.onEnable", "p.start", "c.start"}},
+        LifecycleCase{"destroy is deferred to the end of the frame; children go too",
+                      [](World& w) {
+                          SceneObject* parent = w.createObject("P");
+                          SceneObject* child = w.createObject("C", parent);
+                          addProbe(parent, "p")->logUpdates = false;
+                          addProbe(child, "c")->logUpdates = false;
+                          w.step(0.1);
+                          w.destroy(parent);
+                          gCalls.push_back("--requested");
+                          w.step(0.1);
+                      },
+                      {"p.awake", "p.onEnable", "c.awake", "c.onEnable", "p.start", "c.start",
+                       "--requested", "p.onDisable", "c.onDisable", "c.onDestroy", "p.onDestroy"}},
+        LifecycleCase{"disabled component: awake only; enabling later runs enable and start",
+                      [](World& w) {
+                          SceneObject* o = w.createObject("A");
+                          o->setActive(false);
+                          Probe* p = addProbe(o, "a");
+                          p->logUpdates = false;
+                          p->setEnabled(false);
+                          o->setActive(true);
+                          w.step(0.1);
+                          gCalls.push_back("--enable");
+                          p->setEnabled(true);
+                          w.step(0.1);
+                      },
+                      {"a.awake", "--enable", "a.onEnable", "a.start"}},
+        LifecycleCase{"never-activated object destroyed: no onDestroy (awake never ran)",
+                      [](World& w) {
+                          SceneObject* o = w.createObject("A");
+                          o->setActive(false);
+                          addProbe(o, "a");
+                          w.destroy(o);
+                          w.step(0.1);
+                      },
+                      {}}));
+
+TEST(World, FindByTagKeepsCreationOrderAndSkipsInactive) {
+    World w;
+    SceneObject* a = w.createObject("a");
+    SceneObject* b = w.createObject("b");
+    SceneObject* c = w.createObject("c");
+    for (SceneObject* o : {c, a, b})
+        o->setTag("Enemy");
+    b->setActive(false);
+    EXPECT_EQ(w.findAllWithTag("Enemy"), (std::vector<SceneObject*>{a, c}));
+    EXPECT_EQ(w.findAllWithTag("Enemy", true), (std::vector<SceneObject*>{a, b, c}));
+    EXPECT_EQ(w.findWithTag("enemy"), nullptr);  // tags are case-sensitive
+}
+
+TEST(World, DelayedDestroyCountsScaledSeconds) {
+    World w;
+    SceneObject* o = w.createObject("bullet");
+    ObjectRef ref(o);
+    w.destroy(o, 1.0);
+    w.setTimeScale(0);
+    for (int i = 0; i < 120; ++i)
+        w.step(1.0 / 60);
+    EXPECT_TRUE(ref);
+    w.setTimeScale(1);
+    for (int i = 0; i < 59; ++i)
+        w.step(1.0 / 60);
+    EXPECT_TRUE(ref);
+    w.step(1.0 / 60);
+    EXPECT_FALSE(ref);
+}
+
+TEST(World, InstantiateCopiesFieldsAndRemapsInnerReferences) {
+    struct Holder : Component {
+        ObjectRef target;
+        int hp = 0;
+        static void describe(TypeBuilder<Holder>& t) {
+            t.field("target", &Holder::target).field("hp", &Holder::hp);
+        }
+    };
+    types().add<Holder>("TestHolder");
+    World w;
+    SceneObject* outside = w.createObject("Outside");
+    SceneObject* tmpl = w.createObject("Deer");
+    SceneObject* head = w.createObject("Head", tmpl);
+    auto* h = tmpl->addComponent<Holder>();
+    h->hp = 7;
+    h->target = head;
+    auto* h2 = head->addComponent<Holder>();
+    h2->target = outside;
+    tmpl->setLocalPosition({1, 2, 3});
+
+    SceneObject* copy = w.instantiate(*tmpl);
+    ASSERT_NE(copy, tmpl);
+    auto* ch = copy->getComponent<Holder>();
+    ASSERT_NE(ch, nullptr);
+    EXPECT_EQ(ch->hp, 7);
+    EXPECT_EQ(ch->target.get(), copy->findChild("Head"));
+    EXPECT_EQ(copy->findChild("Head")->getComponent<Holder>()->target.get(), outside);
+    EXPECT_EQ(copy->position(), (Vec3{1, 2, 3}));
+}
+
+TEST(World, TransformComposesParentAndChild) {
+    World w;
+    SceneObject* p = w.createObject("P");
+    p->setPosition({10, 0, 0});
+    p->setEulerAngles({0, 90, 0});
+    SceneObject* c = w.createObject("C", p);
+    c->setLocalPosition({0, 0, 1});
+    Vec3 world = c->position();
+    EXPECT_NEAR(world.x, 11, 1e-5);
+    EXPECT_NEAR(world.z, 0, 1e-5);
+    c->setPosition({10, 5, 0});
+    EXPECT_NEAR(c->localPosition().y, 5, 1e-5);
+    Vec3 e = eulerFromQuat(quatFromEuler({30, 200, 10}));
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 200, 1e-3);
+    EXPECT_NEAR(e.z, 10, 1e-3);
+}
+
+}  // namespace
+}  // namespace tp
