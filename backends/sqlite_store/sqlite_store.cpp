@@ -4,7 +4,6 @@
 
 #include <cassert>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>

@@ -1,0 +1,1 @@
+tp_add_bench(store_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/store_bench.cpp LIBS tp_sqlite_store tp_engine)
