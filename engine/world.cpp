@@ -334,7 +334,7 @@ void World::setTimeScale(float scale) {
 
 int World::addHook(Phase phase, std::function<void()> hook) {
     int id = nextHookId_++;
-    hooks_.push_back({id, phase, std::move(hook)});
+    hooks_.push_back({id, phase, std::make_shared<std::function<void()>>(std::move(hook))});
     return id;
 }
 
@@ -343,11 +343,15 @@ void World::removeHook(int id) {
 }
 
 void World::runHooks(Phase phase) {
-    std::vector<std::function<void()>> due;
+    // Hooks may add or remove hooks: run the ones present when the phase began.
+    auto due = std::move(dueHooks_);
+    due.clear();
     for (const auto& h : hooks_)
         if (h.phase == phase) due.push_back(h.fn);
     for (auto& fn : due)
-        fn();
+        (*fn)();
+    due.clear();
+    dueHooks_ = std::move(due);
 }
 
 void World::step(double realSeconds) {

@@ -150,9 +150,10 @@ class World {
     struct Hook {
         int id;
         Phase phase;
-        std::function<void()> fn;
+        std::shared_ptr<std::function<void()>> fn;  // shared: a hook may remove itself
     };
     std::vector<Hook> hooks_;
+    std::vector<std::shared_ptr<std::function<void()>>> dueHooks_;
     int nextHookId_ = 1;
     std::vector<std::shared_ptr<SceneObject>> stagedKeep_;  // holds a copy's subtree while built
     bool quitRequested_ = false;

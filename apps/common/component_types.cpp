@@ -1,6 +1,7 @@
 #include "apps/common/component_types.h"
 
 #include "apps/common/demo_components.h"
+#include "engine/audio_source.h"
 
 namespace tp {
 

@@ -13,7 +13,9 @@
 #include "apps/timberpaw/input_player.h"
 #include "apps/timberpaw/options.h"
 #include "backends/local_analytics/local_analytics.h"
+#include "backends/null_audio/null_audio.h"
 #include "backends/sqlite_store/sqlite_store.h"
+#include "engine/audio_listener.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
@@ -106,9 +108,14 @@ int run(const tp::Options& options, const char* argv0) {
     Analytics::useService(&analytics);
     if (options.wolf) GamePrefs::setPlayer(*options.wolf);
 
+    // Headless runs keep the exact audio state without a sound card.
+    tp::NullAudio audio;
+    tp::AudioDeviceScope audioScope(audio);
+
     int status = 0;
     {
         tp::World world;
+        tp::attachAudio(world);
         const auto content = contentDir(argv0);
         auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");
         if (!buildList) {
