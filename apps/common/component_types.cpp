@@ -2,6 +2,7 @@
 
 #include "apps/common/demo_components.h"
 #include "engine/audio_source.h"
+#include "engine/ui/register_ui.h"
 
 namespace tp {
 

@@ -1,0 +1,32 @@
+#include "engine/device_services.h"
+
+#include <string>
+
+#include "engine/log.h"
+#include "engine/trace.h"
+
+namespace tp {
+namespace {
+Device* gDevice = nullptr;
+}
+
+void setDevice(Device* d) {
+    gDevice = d;
+}
+
+Device& device() {
+    static HeadlessDevice headless;
+    return gDevice != nullptr ? *gDevice : headless;
+}
+
+void HeadlessDevice::vibrate() {
+    trace().emit("vibration");
+}
+
+bool HeadlessDevice::openUrl(std::string_view url) {
+    logInfo("headless: not opening " + std::string(url));
+    trace().emit("url_refused", {{"url", std::string(url)}, {"reason", "headless"}});
+    return false;
+}
+
+}  // namespace tp

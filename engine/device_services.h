@@ -1,0 +1,28 @@
+// The device the game runs on, reached by the game's components. The app sets the real one;
+// until then (tests, tools) a headless device records vibrations in the trace ("vibration"),
+// reports a local network and opens nothing.
+#pragma once
+
+#include "platform/device.h"
+
+namespace tp {
+
+// Not owned; nullptr restores the headless device.
+void setDevice(Device* device);
+Device& device();
+
+class HeadlessDevice : public Device {
+  public:
+    void vibrate() override;
+    void setScreenNeverSleeps(bool neverSleeps) override { neverSleeps_ = neverSleeps; }
+    bool screenNeverSleeps() const { return neverSleeps_; }
+    Reachability internetReachability() const override { return reachability_; }
+    void setReachability(Reachability r) { reachability_ = r; }
+    bool openUrl(std::string_view url) override;
+
+  private:
+    bool neverSleeps_ = false;
+    Reachability reachability_ = Reachability::LocalNetwork;
+};
+
+}  // namespace tp
