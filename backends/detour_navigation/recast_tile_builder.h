@@ -1,0 +1,22 @@
+// The Recast side of navigation: turns a level's terrain, obstacles and unwalkable areas into
+// Detour tile data. Nothing here answers queries; DetourNavigation takes the tiles over.
+//
+// The terrain is cut into square tiles (NavBuildSettings::tileSize) that are voxelised and
+// polygonised independently on worker threads, so a large level builds in a fraction of the
+// single-tile time and no tile outgrows Detour's 16-bit vertex indices. Each tile sees only the
+// terrain cells and boxes overlapping it (plus a border of agentRadius + 3 cells, so the tiles
+// meet seamlessly).
+#pragma once
+
+#include "backends/detour_navigation/nav_tile_set.h"
+#include "engine/result.h"
+#include "platform/navigation.h"
+
+namespace tp {
+
+// Builds every tile. The input must have passed checkNavInput. Fails when Recast or Detour
+// reports an error, when a tile holds more polygons than the tile grid leaves room for, or when
+// nothing at all is walkable. Tiles without walkable ground are left out.
+Result<NavTileSet> buildNavTiles(const NavBuildInput& input);
+
+}  // namespace tp

@@ -1,0 +1,220 @@
+// Building the navmesh: what it covers, how bad input fails, tiles and threads, and the cache.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "backends/detour_navigation/detour_navigation.h"
+#include "engine/trace.h"
+#include "tests/backends/detour_navigation/nav_scenes.h"
+
+namespace {
+
+using namespace navtest;
+using tp::DetourNavigation;
+using tp::Vec3;
+namespace fs = std::filesystem;
+
+TEST(NavmeshBuild, BuildsGroundAroundAnObstacleAndTracesIt) {
+    tp::TraceRecorder recorder;
+    DetourNavigation nav;
+    const tp::NavStatus status = nav.build(boxScene());
+    ASSERT_TRUE(status) << status.error;
+    EXPECT_TRUE(nav.hasMesh());
+    EXPECT_GT(nav.meshStats().polygons, 0);
+    EXPECT_EQ(nav.meshStats().tiles, 4);  // 40 m of ground in 32 m tiles
+
+    // Open ground is on the mesh at terrain height; the inside of the block is not, and the
+    // nearest point to its centre keeps the agent radius from its side.
+    const auto open = nav.nearestPoint({-15, 0.3f, 12}, {0.5f, 1, 0.5f});
+    ASSERT_TRUE(open.has_value());
+    EXPECT_NEAR(open->x, -15, 1e-3);
+    EXPECT_NEAR(open->y, 0, 0.15);
+    EXPECT_FALSE(nav.nearestPoint({0, 0, 0}, {1, 3, 1}).has_value());
+    const auto beside = nav.nearestPoint({0, 0, 0}, {5, 3, 5});
+    ASSERT_TRUE(beside.has_value());
+    EXPECT_GE(std::max(std::abs(beside->x), std::abs(beside->z)), 3.3f);
+    // Agents never stand on top of an obstacle either.
+    EXPECT_FALSE(nav.nearestPoint({0, 2, 0}, {2, 0.5f, 2}).has_value());
+
+    const auto events = recorder.named("navmesh_ready");
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].integer("polygons"), nav.meshStats().polygons);
+    EXPECT_EQ(events[0].integer("tiles"), 4);
+}
+
+TEST(NavmeshBuild, RotatedObstacleBlocksItsOwnFootprint) {
+    tp::NavBuildInput in;
+    in.terrain = flatTerrain(41);
+    in.obstacles.push_back(box({0, 1, 0}, {8, 1, 1}, 45));  // a log lying diagonally
+    DetourNavigation nav;
+    ASSERT_TRUE(nav.build(in));
+    // Turned 45 degrees about +y, the log's own x axis runs along (1, 0, -1): on that line the
+    // ground is gone, across it (x = z), 5.7 m out, it is open.
+    EXPECT_FALSE(nav.nearestPoint({4, 0, -4}, {0.4f, 1, 0.4f}).has_value());
+    EXPECT_TRUE(nav.nearestPoint({4, 0, 4}, {0.4f, 1, 0.4f}).has_value());
+}
+
+TEST(NavmeshBuild, SlopeIsWalkableOnlyUpToTheMaxSlope) {
+    // The terrain triangles face up: a 30 degree hillside is walkable under a 45 degree limit
+    // and the mesh follows its height.
+    tp::NavBuildInput in = slopeScene(30);
+    DetourNavigation nav;
+    ASSERT_TRUE(nav.build(in));
+    const auto p = nav.nearestPoint({0, 20, 0}, {0.5f, 30, 0.5f});
+    ASSERT_TRUE(p.has_value());
+    const float tolerance =
+        2 * in.settings.cellHeight + in.settings.cellSize * std::tan(glm::radians(30.f));
+    EXPECT_NEAR(p->y, 15 * std::tan(glm::radians(30.f)), tolerance);
+
+    in.settings.maxSlopeDegrees = 20;
+    const tp::NavStatus steep = nav.build(in);
+    EXPECT_FALSE(steep);
+    EXPECT_NE(steep.error.find("walkable"), std::string::npos) << steep.error;
+    EXPECT_FALSE(nav.hasMesh());
+}
+
+TEST(NavmeshBuild, RejectsBadInputWithASentence) {
+    struct Case {
+        const char* name;
+        void (*spoil)(tp::NavBuildInput&);
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"one column", [](tp::NavBuildInput& in) { in.terrain.width = 1; }, "2 x 2"},
+        {"heights missing", [](tp::NavBuildInput& in) { in.terrain.heights.pop_back(); },
+         "heights"},
+        {"zero spacing", [](tp::NavBuildInput& in) { in.terrain.spacing = 0; }, "spacing"},
+        {"NaN height", [](tp::NavBuildInput& in) { in.terrain.heights[45] = NAN; }, "x 4, z 1"},
+        {"negative radius", [](tp::NavBuildInput& in) { in.settings.agentRadius = -1; }, "radius"},
+        {"slope 90", [](tp::NavBuildInput& in) { in.settings.maxSlopeDegrees = 90; }, "slope"},
+        {"tiny agent", [](tp::NavBuildInput& in) { in.settings.agentHeight = 0.1f; }, "height"},
+        {"negative box", [](tp::NavBuildInput& in) { in.obstacles[0].halfExtents.y = -1; },
+         "obstacle 0"},
+        {"zero rotation",
+         [](tp::NavBuildInput& in) {
+             in.unwalkableAreas.push_back(NavBox{{0, 0, 0}, {1, 1, 1}, {0, 0, 0, 0}});
+         },
+         "unwalkable area 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tp::NavBuildInput in = boxScene();
+        c.spoil(in);
+        DetourNavigation nav;
+        ASSERT_TRUE(nav.build(boxScene()));
+        const tp::NavStatus status = nav.build(in);
+        EXPECT_FALSE(status);
+        EXPECT_NE(status.error.find(c.mentions), std::string::npos) << status.error;
+        EXPECT_FALSE(nav.hasMesh());  // a failed build leaves no mesh behind
+    }
+}
+
+TEST(NavmeshBuild, TilesAndThreadsGiveTheSameNavigation) {
+    // One tile and 10 m tiles must agree on how far it is around the block (tiles meet without
+    // seams), and the thread count must not change the result at all.
+    tp::NavBuildInput in = boxScene();
+    in.settings.tileSize = 0;
+    DetourNavigation single;
+    ASSERT_TRUE(single.build(in));
+    in.settings.tileSize = 10;
+    in.settings.threads = 1;
+    DetourNavigation tiledOne;
+    ASSERT_TRUE(tiledOne.build(in));
+    in.settings.threads = 4;
+    DetourNavigation tiledFour;
+    ASSERT_TRUE(tiledFour.build(in));
+    EXPECT_GT(tiledOne.meshStats().tiles, 4);
+
+    const Vec3 from{-15, 0, 1}, to{15, 0, -1};
+    const auto a = single.pathDistance(from, to);
+    const auto b = tiledOne.pathDistance(from, to);
+    ASSERT_TRUE(a && b);
+    EXPECT_NEAR(*a, *b, 0.05f * *a);
+
+    EXPECT_EQ(tiledOne.meshStats().polygons, tiledFour.meshStats().polygons);
+    const tp::NavPath p1 = tiledOne.findPath(from, to);
+    const tp::NavPath p4 = tiledFour.findPath(from, to);
+    ASSERT_EQ(p1.corners.size(), p4.corners.size());
+    for (std::size_t i = 0; i < p1.corners.size(); ++i)
+        EXPECT_EQ(p1.corners[i], p4.corners[i]);
+}
+
+class NavCache : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tp-nav-cache-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        file_ = dir_ / "level" / "nav.cache";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void spoilByte(std::streamoff offset) {
+        std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(offset);
+        char c = 0;
+        f.get(c);
+        f.seekp(offset);
+        f.put(static_cast<char>(c ^ 0x5a));
+    }
+
+    fs::path dir_;
+    fs::path file_;
+};
+
+TEST_F(NavCache, LoadedMeshAnswersLikeTheBuiltOne) {
+    const tp::NavBuildInput in = wallScene();
+    DetourNavigation built;
+    ASSERT_TRUE(built.build(in));
+    const tp::NavStatus saved = built.saveCache(file_);
+    ASSERT_TRUE(saved) << saved.error;
+
+    DetourNavigation loaded;
+    const tp::NavStatus status = loaded.loadCache(file_, in);
+    ASSERT_TRUE(status) << status.error;
+    EXPECT_TRUE(loaded.meshStats().fromCache);
+    EXPECT_EQ(loaded.meshStats().polygons, built.meshStats().polygons);
+    const tp::NavPath a = built.findPath({0, 0, -10}, {0, 0, 10});
+    const tp::NavPath b = loaded.findPath({0, 0, -10}, {0, 0, 10});
+    ASSERT_FALSE(a.corners.empty());
+    ASSERT_EQ(a.corners.size(), b.corners.size());
+    for (std::size_t i = 0; i < a.corners.size(); ++i)
+        EXPECT_EQ(a.corners[i], b.corners[i]);
+}
+
+TEST_F(NavCache, RefusesStaleDamagedAndMissingFiles) {
+    tp::NavBuildInput in = wallScene();
+    {
+        DetourNavigation nav;
+        EXPECT_FALSE(nav.saveCache(file_));  // nothing built yet
+        ASSERT_TRUE(nav.build(in));
+        ASSERT_TRUE(nav.saveCache(file_));
+    }
+    DetourNavigation nav;
+    tp::NavBuildInput moved = in;
+    moved.obstacles[0].center.x += 1;
+    tp::NavStatus status = nav.loadCache(file_, moved);
+    EXPECT_FALSE(status);
+    EXPECT_NE(status.error.find("other level data"), std::string::npos) << status.error;
+    EXPECT_FALSE(nav.hasMesh());
+
+    // The world keeps the mesh it has when a cache is refused.
+    ASSERT_TRUE(nav.build(moved));
+    spoilByte(static_cast<std::streamoff>(fs::file_size(file_) / 2));
+    status = nav.loadCache(file_, in);
+    EXPECT_FALSE(status);
+    EXPECT_NE(status.error.find("damaged"), std::string::npos) << status.error;
+    EXPECT_TRUE(nav.hasMesh());
+
+    fs::resize_file(file_, 20);
+    EXPECT_FALSE(nav.loadCache(file_, in));
+    EXPECT_FALSE(nav.loadCache(dir_ / "missing.cache", in));
+    EXPECT_TRUE(nav.hasMesh());
+}
+
+}  // namespace
