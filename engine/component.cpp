@@ -5,10 +5,6 @@
 
 namespace tp {
 
-World& Component::world() const {
-    return object_->world();
-}
-
 std::string_view Component::typeName() const {
     return type_ != nullptr ? std::string_view(type_->name) : std::string_view("Component");
 }

@@ -40,7 +40,7 @@ class Component : public std::enable_shared_from_this<Component> {
     Component& operator=(const Component&) = delete;
 
     SceneObject& object() const { return *object_; }
-    World& world() const;
+    World& world() const { return *world_; }
     const TypeInfo* type() const { return type_; }
     std::string_view typeName() const;
 
@@ -77,6 +77,7 @@ class Component : public std::enable_shared_from_this<Component> {
     friend class World;
 
     SceneObject* object_ = nullptr;
+    World* world_ = nullptr;  // the object's world, kept here as nearly every update reads it
     const TypeInfo* type_ = nullptr;
     bool enabled_ = true;  // own flag, set by scene data or setEnabled
     bool awoken_ = false;
@@ -84,7 +85,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
-    std::int32_t updateSlot_ = -1;  // index in the runtime's update list
+    std::int32_t updateSlot_ = -1;      // index in the runtime's update list
+    std::int32_t lateUpdateSlot_ = -1;  // index in its lateUpdate list
 };
 
 }  // namespace tp

@@ -150,7 +150,8 @@ void FieldCodec<ObjectRef>::copy(ObjectRef& d, const ObjectRef& s, const RefRema
 Result<void> requireComponent(SceneObject* o, std::type_index type, const LoadScope& s,
                               Component** out) {
     for (const auto& c : o->components()) {
-        if (std::type_index(typeid(*c)) == type) {
+        const Component& component = *c;
+        if (std::type_index(typeid(component)) == type) {
             *out = c.get();
             return {};
         }
@@ -182,7 +183,8 @@ Result<void> FieldCodec<MethodCall>::read(MethodCall& out, const nlohmann::json&
         return s.child("component").error("a component type name", comp ? *comp : nlohmann::json());
     if (meth == nullptr || !meth->is_string())
         return s.child("method").error("a method name", meth ? *meth : nlohmann::json());
-    if (obj == nullptr || !obj->is_string())
+    // An empty path would silently name the owner itself; "." says that on purpose.
+    if (obj == nullptr || !obj->is_string() || obj->get_ref<const std::string&>().empty())
         return s.child("object").error("an object path", obj ? *obj : nlohmann::json());
     const TypeInfo* type = types().find(comp->get<std::string>());
     if (type == nullptr)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -89,6 +90,9 @@ struct TypeInfo {
     std::function<std::shared_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
+    // Whether the type has its own update / lateUpdate; the runtime calls only those it has.
+    bool hasUpdate = true;
+    bool hasLateUpdate = true;
     const FieldInfo* field(std::string_view name) const;
     const MethodInfo* method(std::string_view name) const;
 };
@@ -125,11 +129,49 @@ struct MethodCall {
 template <class T>
 class TypeBuilder;
 
+namespace detail {
+// Tells whether T declares (or inherits from a class between it and Component) its own update
+// or lateUpdate: a class derived from T names the hook, and the class of the member pointer is
+// where the hook was last declared. A hook the probe cannot name (a private override) counts as
+// its own, as does every hook of a final type.
+template <class T>
+struct HookProbe : T {
+    static constexpr bool ownUpdate() {
+        if constexpr (requires { &HookProbe::update; })
+            return !std::is_same_v<decltype(&HookProbe::update), void (Component::*)()>;
+        else
+            return true;
+    }
+    static constexpr bool ownLateUpdate() {
+        if constexpr (requires { &HookProbe::lateUpdate; })
+            return !std::is_same_v<decltype(&HookProbe::lateUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
+};
+template <class T>
+constexpr bool hasOwnUpdate() {
+    if constexpr (std::is_final_v<T>)
+        return true;
+    else
+        return HookProbe<T>::ownUpdate();
+}
+template <class T>
+constexpr bool hasOwnLateUpdate() {
+    if constexpr (std::is_final_v<T>)
+        return true;
+    else
+        return HookProbe<T>::ownLateUpdate();
+}
+}  // namespace detail
+
 template <class T>
 const TypeInfo& TypeRegistry::add(std::string name) {
     if (const TypeInfo* existing = find(std::type_index(typeid(T)))) return *existing;
     TypeInfo& info = insert(std::move(name), std::type_index(typeid(T)));
     info.create = [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+    info.hasUpdate = detail::hasOwnUpdate<T>();
+    info.hasLateUpdate = detail::hasOwnLateUpdate<T>();
     TypeBuilder<T> builder(info);
     T::describe(builder);
     return info;

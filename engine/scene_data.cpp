@@ -180,6 +180,13 @@ Result<ParsedScene> parseSceneText(std::string_view text, std::string fileLabel,
         if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
         return Error{fileLabel + ": " + lineColumn(text, e.byte) + ": not valid JSON (" + what +
                      ")"};
+    } catch (const json::exception& e) {
+        // A number too large for a double ("1e400") is reported as out_of_range, without a
+        // position; the message quotes the number, which is enough to find it.
+        std::string what = e.what();
+        if (auto bracket = what.find("] "); bracket != std::string::npos)
+            what = what.substr(bracket + 2);
+        return Error{fileLabel + ": not valid JSON (" + what + ")"};
     }
     if (!doc->is_object()) return top.error("an object {\"objects\": [...]}", *doc);
     for (auto it = doc->begin(); it != doc->end(); ++it)

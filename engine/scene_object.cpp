@@ -128,6 +128,7 @@ Component* SceneObject::addComponent(std::string_view typeName) {
 Component* SceneObject::addComponent(std::shared_ptr<Component> component) {
     Component* c = component.get();
     c->object_ = this;
+    c->world_ = world_;
     if (c->type_ == nullptr) c->type_ = types().find(std::type_index(typeid(*c)));
     components_.push_back(std::move(component));
     if (inWorld_) world_->syncComponent(*c);

@@ -8,9 +8,19 @@
 
 namespace tp {
 namespace {
-// Fixed steps add up with rounding error (180 steps of 1/60 may sum to 2.9999999999999996):
+// Fixed steps add up with rounding error (180 steps of 1/60 may sum to 2.9999999999999996)
+// and waits often come from float fields (0.1f is 0.1000000015):
 // a wait counts as due within this margin.
-constexpr double kTimeEpsilon = 1e-9;
+constexpr double kTimeEpsilon = 1e-6;
+
+// Routines are kept in start order and ids only grow, so an entry is found by binary search:
+// a frame resuming many routines must not scan the whole list for each one.
+template <class Entries>
+auto findRoutine(Entries& routines, std::uint64_t id) {
+    auto it = std::lower_bound(routines.begin(), routines.end(), id,
+                               [](const auto& e, std::uint64_t wanted) { return e.id < wanted; });
+    return it != routines.end() && it->id == id ? it : routines.end();
+}
 }  // namespace
 
 World::World() = default;
@@ -21,6 +31,7 @@ World::~World() {
         if (r.handle) r.handle.destroy();
     routines_.clear();
     updateList_.clear();
+    lateUpdateList_.clear();
     for (auto& o : objects_) {
         o->children_.clear();
         o->parent_ = nullptr;
@@ -180,17 +191,42 @@ void World::syncComponent(Component& c) {
     }
 }
 
+namespace {
+
+void addToList(std::vector<Component*>& list, std::int32_t& slot, Component& c) {
+    if (slot >= 0) return;
+    slot = static_cast<std::int32_t>(list.size());
+    list.push_back(&c);
+}
+
+bool removeFromList(std::vector<Component*>& list, std::int32_t& slot) {
+    if (slot < 0) return false;
+    list[static_cast<std::size_t>(slot)] = nullptr;
+    slot = -1;
+    return true;
+}
+
+void compactList(std::vector<Component*>& list, std::int32_t Component::*slot) {
+    std::erase(list, nullptr);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i]->*slot = static_cast<std::int32_t>(i);
+}
+
+}  // namespace
+
 void World::addToUpdateList(Component& c) {
-    if (c.updateSlot_ >= 0) return;
-    c.updateSlot_ = static_cast<std::int32_t>(updateList_.size());
-    updateList_.push_back(&c);
+    // A type registered without its own update or lateUpdate would only run Component's empty
+    // one: it stays off that list, so a frame costs nothing for the many components that never
+    // use the hook. Unregistered types are assumed to have both.
+    if (c.type_ == nullptr || c.type_->hasUpdate) addToList(updateList_, c.updateSlot_, c);
+    if (c.type_ == nullptr || c.type_->hasLateUpdate)
+        addToList(lateUpdateList_, c.lateUpdateSlot_, c);
 }
 
 void World::removeFromUpdateList(Component& c) {
-    if (c.updateSlot_ < 0) return;
-    updateList_[static_cast<std::size_t>(c.updateSlot_)] = nullptr;
-    c.updateSlot_ = -1;
-    updateListDirty_ = true;
+    const bool fromUpdates = removeFromList(updateList_, c.updateSlot_);
+    const bool fromLateUpdates = removeFromList(lateUpdateList_, c.lateUpdateSlot_);
+    if (fromUpdates || fromLateUpdates) updateListDirty_ = true;
 }
 
 void World::runStarts() {
@@ -226,8 +262,7 @@ void World::resume(RoutineEntry& entryRef) {
     entryRef.resumedFrame = time_.frameCount;
     h.resume();
     // The vector may have grown while the routine ran: find the entry again.
-    auto it = std::find_if(routines_.begin(), routines_.end(),
-                           [id](const RoutineEntry& e) { return e.id == id; });
+    auto it = findRoutine(routines_, id);
     assert(it != routines_.end());
     it->running = false;
     if (h.done()) {
@@ -282,8 +317,7 @@ void World::resumeRoutines(bool endOfFramePhase) {
         if (ready) due.push_back(e.id);
     }
     for (std::uint64_t id : due) {
-        auto it = std::find_if(routines_.begin(), routines_.end(),
-                               [id](const RoutineEntry& e) { return e.id == id; });
+        auto it = findRoutine(routines_, id);
         if (it == routines_.end() || it->stopped) continue;
         resume(*it);
     }
@@ -368,12 +402,14 @@ void World::step(double realSeconds) {
     runStarts();
     runHooks(Phase::Physics);
 
+    // The lists may grow while they are walked (an update enabling a component): index, do
+    // not iterate, and update only the entries there when the phase began.
     const std::size_t n = updateList_.size();
     for (std::size_t i = 0; i < n; ++i)
         if (Component* c = updateList_[i]; c != nullptr && c->live_) c->update();
     resumeRoutines(false);
-    for (std::size_t i = 0; i < updateList_.size(); ++i)
-        if (Component* c = updateList_[i]; c != nullptr && c->live_) c->lateUpdate();
+    for (std::size_t i = 0; i < lateUpdateList_.size(); ++i)
+        if (Component* c = lateUpdateList_[i]; c != nullptr && c->live_) c->lateUpdate();
     resumeRoutines(true);
 
     runHooks(Phase::PostFrame);
@@ -419,9 +455,8 @@ void World::processDestruction() {
             if (auto o = weak.lock()) destroyNow(*o);
     }
     if (updateListDirty_) {
-        std::erase(updateList_, nullptr);
-        for (std::size_t i = 0; i < updateList_.size(); ++i)
-            updateList_[i]->updateSlot_ = static_cast<std::int32_t>(i);
+        compactList(updateList_, &Component::updateSlot_);
+        compactList(lateUpdateList_, &Component::lateUpdateSlot_);
         updateListDirty_ = false;
     }
 }
@@ -516,6 +551,7 @@ void World::copyTree(const SceneObject& source, SceneObject& target, RefRemap& r
         copy->type_ = c->type_;
         copy->enabled_ = c->enabled_;
         copy->object_ = &target;
+        copy->world_ = this;
         remap.components[c.get()] = copy.get();
         pairs.emplace_back(c.get(), copy.get());
         target.components_.push_back(std::move(copy));

@@ -134,7 +134,10 @@ class World {
     Time time_;
     InputState input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
+    // Live, started components whose type has its own update (lateUpdate), in start order;
+    // removal leaves nullptr until the end of the frame.
     std::vector<Component*> updateList_;
+    std::vector<Component*> lateUpdateList_;
     bool updateListDirty_ = false;
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<RoutineEntry> routines_;

@@ -2,11 +2,17 @@
 
 #include "apps/common/demo_components.h"
 #include "engine/audio_source.h"
+#include "engine/physics/register_physics.h"
 #include "engine/ui/register_ui.h"
+#include "game/register_game_types.h"
 
 namespace tp {
 
 void registerAllComponentTypes() {
+    AudioSource::registerType();
+    registerUiTypes();
+    registerPhysicsTypes();
+    registerGameTypes();
     registerDemoComponents();
 }
 

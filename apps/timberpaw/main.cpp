@@ -8,23 +8,32 @@
 #include <string>
 #include <vector>
 
+#include "apps/common/clip_table.h"
 #include "apps/common/component_types.h"
 #include "apps/common/data_dir.h"
 #include "apps/timberpaw/input_player.h"
 #include "apps/timberpaw/options.h"
+#include "backends/bullet_physics/bullet_physics.h"
 #include "backends/local_analytics/local_analytics.h"
 #include "backends/null_audio/null_audio.h"
 #include "backends/sqlite_store/sqlite_store.h"
 #include "engine/audio_listener.h"
+#include "engine/input/current_joystick.h"
+#include "engine/input/input_joystick.h"
 #include "engine/log.h"
+#include "engine/physics/physics_system.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
 #include "engine/trace.h"
 #include "engine/world.h"
 #include "game/analytics/analytics.h"
+#include "game/front_end/level_selection.h"
 #include "game/saved_state/game_prefs.h"
 
 namespace {
+
+// Build index of the gameplay scene.
+constexpr int kGameplayScene = 3;
 
 std::filesystem::path contentDir(const char* argv0) {
     // Next to the executable first (an installed or copied build), then the source tree.
@@ -107,16 +116,30 @@ int run(const tp::Options& options, const char* argv0) {
     tp::LocalAnalytics analytics(dataDir);
     Analytics::useService(&analytics);
     if (options.wolf) GamePrefs::setPlayer(*options.wolf);
+    if (options.level) LevelSelection::SelectedLevel = *options.level;
+    // --level goes straight to the gameplay scene unless another scene is asked for.
+    const int firstScene = options.scene.value_or(options.level ? kGameplayScene : 0);
 
     // Headless runs keep the exact audio state without a sound card.
+    const auto content = contentDir(argv0);
     tp::NullAudio audio;
+    if (auto clips = tp::readClipTable(content / "sounds.json"); clips) {
+        for (const auto& [name, seconds] : *clips)
+            audio.registerClip(name, seconds);
+    } else {
+        tp::logWarning(clips.error().message);
+    }
     tp::AudioDeviceScope audioScope(audio);
+    tp::BulletPhysics physics;
+    tp::PhysicsWorldScope physicsScope(physics);
 
     int status = 0;
     {
         tp::World world;
         tp::attachAudio(world);
-        const auto content = contentDir(argv0);
+        tp::attachPhysics(world);
+        tp::InputJoystick stick(world);
+        tp::JoystickScope stickScope(stick);
         auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");
         if (!buildList) {
             tp::logError(buildList.error().message);
@@ -124,7 +147,7 @@ int run(const tp::Options& options, const char* argv0) {
         } else {
             tp::SceneManager scenes(world, std::move(buildList.value()));
             tp::SceneManager::setCurrent(&scenes);
-            if (auto loaded = scenes.loadScene(options.scene); !loaded) {
+            if (auto loaded = scenes.loadScene(firstScene); !loaded) {
                 tp::logError(loaded.error().message);
                 status = 1;
             } else {

@@ -18,7 +18,7 @@ struct Options {
     double seconds = 10.0;  // simulated seconds of a headless run
     double fixedStep = 1.0 / 60.0;
     std::uint64_t seed = 1;
-    int scene = 0;
+    std::optional<int> scene;  // default: the gameplay scene with --level, else 0
     std::optional<int> level;  // 1..10
     std::optional<int> wolf;   // 0..3
     bool trace = false;

@@ -1,0 +1,102 @@
+// timberpaw-check: loads the build list of a content folder and validates every scene in it
+// (parse and build against every registered component type, then discard), so broken scene
+// data is caught before the game runs it.
+//
+//   timberpaw-check [--content DIR]
+//
+// Prints "ok  <scene> (<n> objects)" per good scene on stdout and each error on stderr.
+// Exit status: 0 when every scene is valid, 1 when any is not (or the build list is bad),
+// 2 on a bad command line.
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "apps/common/component_types.h"
+#include "engine/log.h"
+#include "engine/scene_data.h"
+#include "engine/scene_manager.h"
+
+namespace {
+
+constexpr int kAllValid = 0;
+constexpr int kInvalidContent = 1;
+constexpr int kBadCommandLine = 2;
+
+constexpr const char* kUsage =
+    "usage: timberpaw-check [--content DIR]\n"
+    "Validates every scene listed in DIR/build_list.json.\n"
+    "DIR defaults to the source tree's content folder, else content/ beside the folder\n"
+    "holding this program.\n"
+    "Exit status: 0 all scenes valid, 1 some scene or the build list is bad, 2 bad usage.\n";
+
+// The source tree's content when it is there (a developer's build), else the content folder
+// installed beside the program's own folder.
+std::filesystem::path defaultContentDir() {
+    const std::filesystem::path source = TP_CONTENT_DIR;
+    std::error_code ec;
+    if (std::filesystem::exists(source / "build_list.json", ec)) return source;
+    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+    if (ec) return source;
+    return exe.parent_path().parent_path() / "content";
+}
+
+// How the report names a scene: relative to the content folder, as the build list does.
+std::string sceneLabel(const std::filesystem::path& scene, const std::filesystem::path& content) {
+    std::filesystem::path relative = scene.lexically_relative(content);
+    return relative.empty() ? scene.string() : relative.generic_string();
+}
+
+int check(const std::filesystem::path& content) {
+    auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");
+    if (!buildList) {
+        tp::logError(buildList.error().message);
+        return kInvalidContent;
+    }
+    tp::registerAllComponentTypes();
+    int bad = 0;
+    for (const auto& scene : buildList.value()) {
+        const std::string label = sceneLabel(scene, content);
+        auto result = tp::validateSceneFile(scene);
+        if (result) {
+            std::cout << "ok  " << label << " (" << result.value() << " objects)\n";
+        } else {
+            std::cout << "BAD " << label << "\n";
+            tp::logError(result.error().message);
+            ++bad;
+        }
+    }
+    std::cout << std::flush;
+    if (bad > 0) {
+        tp::logError(std::to_string(bad) + " of " + std::to_string(buildList->size()) +
+                     " scenes are invalid");
+        return kInvalidContent;
+    }
+    return kAllValid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::optional<std::filesystem::path> content;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::cout << kUsage;
+            return kAllValid;
+        }
+        if (arg == "--content" && i + 1 < argc) {
+            content = argv[++i];
+            continue;
+        }
+        if (arg == "--content")
+            std::cerr << "timberpaw-check: --content needs a folder\n";
+        else
+            std::cerr << "timberpaw-check: unknown option " << arg << "\n";
+        std::cerr << kUsage;
+        return kBadCommandLine;
+    }
+    return check(content ? *content : defaultContentDir());
+}

@@ -1,0 +1,1 @@
+tp_add_bench(engine_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_bench.cpp LIBS tp_engine)

@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""Writes content/scenes/gameplay.json, the gameplay scene: the registry, the manager, the
+panels, the controls, the four wolves, the ten start points and the ten levels.
+
+The scene is data; this script only saves typing the repeated parts (ten start points, ten
+levels, four wolves). Edit the tables below and run it again:
+
+    python3 content/tools/gameplay_scene.py
+"""
+import json
+import math
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "..", "scenes", "gameplay.json")
+
+MANAGER = "/GameManager"
+
+
+def call(method, arg=None, obj=MANAGER, component="GamePlayBtns"):
+    c = {"object": obj, "component": component, "method": method}
+    if arg is not None:
+        c["arg"] = arg
+    return c
+
+
+def button(name, *calls, active=True, extra=None):
+    o = {"name": name, "components": [{"type": "RectTransform"},
+                                      {"type": "Button", "fields": {"onClick": list(calls)}}]}
+    if extra:
+        o["components"].extend(extra)
+    if not active:
+        o["active"] = False
+    return o
+
+
+def label(name, text="", traced=False, extra=None):
+    fields = {"text": text}
+    if traced:
+        fields["traced"] = True
+    o = {"name": name, "components": [{"type": "RectTransform"},
+                                      {"type": "Label", "fields": fields}]}
+    if extra:
+        o["components"].extend(extra)
+    return o
+
+
+def panel(name, children, active=False):
+    return {"name": name, "panel": True, "active": active,
+            "components": [{"type": "RectTransform"}, {"type": "Image", "fields": {"sprite": "panel"}}],
+            "children": children}
+
+
+def load_screen(name, scene):
+    return {"name": name, "panel": True, "active": False,
+            "components": [{"type": "RectTransform"},
+                           {"type": "LoadScreen", "fields": {"sceneToLoad": scene,
+                                                             "loadingImage": "Picture",
+                                                             "loadingBar": "Bar"}}],
+            "children": [{"name": "Picture", "active": False,
+                          "components": [{"type": "RawImage", "fields": {"texture": "loading"}}]},
+                         {"name": "Bar", "components": [{"type": "Image", "fields": {
+                             "sprite": "bar", "fillMethod": "horizontal", "fillAmount": 0}}]}]}
+
+
+def goal(name, position, size=(6, 6, 6)):
+    return {"name": name, "transform": {"position": list(position)},
+            "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
+                           {"type": "Finish"},
+                           {"type": "MinimapItem", "fields": {"icon": "goal"}}]}
+
+
+def fail_volume(name, position, size):
+    return {"name": name, "transform": {"position": list(position)},
+            "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
+                           {"type": "failLevel"}]}
+
+
+def countdown(controls="/ControlsCanvas/Controls"):
+    return {"name": "Countdown", "components": [{"type": "Counter", "fields": {
+        "CounterText": "/Canvas/HUD/CountdownText",
+        "Controlls": controls,
+        "MiniMap": "/MiniMapCanvas/Map"}}]}
+
+
+# Start point (position, yaw in degrees) of each level; the terrain spans -64..64 on x and z.
+STARTS = [((0, 0, -40), 0), ((-30, 0, -40), 0), ((40, 0, -40), 0), ((-40, 0, 40), 180),
+          ((40, 0, 40), 180), ((0, 0, 0), 90), ((-50, 0, 0), 90), ((50, 0, 0), 270),
+          ((0, 0, 50), 180), ((0, 0, -50), 0)]
+
+
+def ahead(level, metres):
+    (x, y, z), yaw = STARTS[level - 1]
+    r = math.radians(yaw)
+    return (round(x + math.sin(r) * metres, 2), 0, round(z + math.cos(r) * metres, 2))
+
+
+def level_one():
+    # A first walk: reach the old den across the meadow; the tutorial teaches the controls.
+    return {"name": "Level1", "active": False,
+            "components": [{"type": "Level", "fields": {
+                "tasks": ["Task1"],
+                "startScene": ["Intro"],
+                "taskTexts": ["Spring has come to the valley. Your mother waits at the old den "
+                              "beyond the meadow. Follow the marker and reach it before dusk."],
+                "taskTimeLimits": [90]}}],
+            "children": [
+                {"name": "Intro", "active": False},
+                {"name": "Task1", "children": [countdown("/ControlsCanvas/TutorialControls"),
+                                               goal("Den", ahead(1, 45))]},
+                {"name": "Tutorial", "components": [{"type": "tutorial", "fields": {
+                    "buttons": ["/ControlsCanvas/TutorialControls/" + b
+                                for b in ("Sprint", "Attack", "Pause", "Story", "Super")],
+                    "texts": ["/ControlsCanvas/TutorialControls/Text%d" % i for i in range(5)],
+                    "origControls": "/ControlsCanvas/Controls",
+                    "tutControls": "/ControlsCanvas/TutorialControls"}}]}]}
+
+
+def level_two():
+    # A chain: reach the ford, then the far ridge; the deep pool beside the ford fails the level.
+    return {"name": "Level2", "active": False,
+            "components": [{"type": "Level", "fields": {
+                "tasks": ["Task1", "Task2"],
+                "startScene": ["Intro", None],
+                "taskTexts": [
+                    "The river is high with melt water. Cross at the shallow ford, and keep "
+                    "away from the deep pool beside it.",
+                    "You made it across. Climb the ridge where the pack gathers at night."],
+                "cutScenes": ["Cut1"],
+                "cutSceneTime": [4],
+                "taskTimeLimits": [60, 60]}}],
+            "children": [
+                {"name": "Intro", "active": False},
+                {"name": "Task1", "children": [countdown(), goal("Ford", ahead(2, 30)),
+                                               fail_volume("DeepPool", (-18, 0, -10), (12, 10, 16))]},
+                {"name": "Task2", "children": [goal("Ridge", ahead(2, 70))]},
+                {"name": "Cut1", "active": False}]}
+
+
+def plain_level(n):
+    return {"name": "Level%d" % n, "active": False,
+            "components": [{"type": "Level", "fields": {
+                "tasks": ["Task1"],
+                "startScene": ["Intro"],
+                "taskTexts": ["Follow the trail to the marked stone."],
+                "taskTimeLimits": [120]}}],
+            "children": [{"name": "Intro", "active": False},
+                         {"name": "Task1", "children": [goal("Stone", ahead(n, 40))]}]}
+
+
+WOLF_LOOKS = ["grey", "brown", "white", "black"]
+
+
+def wolf(i):
+    return {"name": "Wolf%d" % i, "tag": "Player", "layer": 8, "active": False,
+            "components": [
+                {"type": "CharacterMover", "fields": {"radius": 0.4, "height": 1.2}},
+                {"type": "CapsuleCollider", "fields": {"radius": 0.4, "height": 1.2,
+                                                       "center": [0, 0.6, 0]}},
+                {"type": "AnimalCharacter", "fields": {
+                    "camera": "/CameraRig",
+                    "attackVolume": "L Hand",
+                    "onDeath": [call("LevelFailed", component="GamePlayManager")]}}],
+            "children": [{"name": "L Hand", "active": False,
+                          "transform": {"position": [0, 0.6, 0.9]},
+                          "components": [{"type": "BoxCollider", "fields": {
+                              "size": [0.8, 0.8, 0.8], "isTrigger": True}}]}]}
+
+
+def scene():
+    levels = [level_one(), level_two()] + [plain_level(n) for n in range(3, 11)]
+    return {"name": "gameplay", "objects": [
+        {"name": "Registry", "components": [{"type": "GamePlayReferences", "fields": {
+            "Players": ["/Wolves/Wolf%d" % i for i in range(4)],
+            "companions": ["/Companions/Fox"],
+            "PlayerPos": ["/StartPoints/Level%d" % n for n in range(1, 11)],
+            "Levels": ["/Levels/Level%d" % n for n in range(1, 11)],
+            "freeLookCamera": "/CameraRig",
+            "slider": "/Canvas/HUD/HealthBar",
+            "controls": "/ControlsCanvas",
+            "miniMap": "/MiniMapCanvas",
+            "levelComplete": "/Canvas/LevelComplete",
+            "lastLevelComplete": "/Canvas/LastLevelComplete",
+            "levelFailed": "/Canvas/LevelFailed",
+            "pausePanel": "/Canvas/PausePanel",
+            "rateUsPanel": "/Canvas/RateUs",
+            "watchAdRevive": "/Canvas/WatchAdRevive",
+            "noInternet": "/Canvas/NoInternet",
+            "storyPanel": "/Canvas/StoryPanel",
+            "taskText": "/Canvas/StoryPanel/TaskText",
+            "menuLoadScreen": "/Canvas/MenuLoadScreen",
+            "restartLoadScreen": "/Canvas/RestartLoadScreen"}}]},
+        {"name": "Sounds", "children": [
+            {"name": "GamePlayMusic", "components": [{"type": "AudioSource", "fields": {
+                "clip": "music_forest", "loop": True}}]},
+            {"name": "Click", "components": [{"type": "AudioSource", "fields": {"clip": "click"}}]},
+            {"name": "LevelComplete", "components": [{"type": "AudioSource", "fields": {
+                "clip": "level_complete"}}]},
+            {"name": "LevelFailed", "components": [{"type": "AudioSource", "fields": {
+                "clip": "level_failed"}}]},
+            {"name": "JungleAmbience", "components": [{"type": "AudioSource", "fields": {
+                "clip": "ambience_forest", "loop": True, "playOnAwake": True, "volume": 0.5}}]}]},
+        {"name": "GameManager", "components": [
+            {"type": "GamePlayManager"},
+            {"type": "GamePlayBtns"},
+            {"type": "SoundController", "fields": {
+                "gamePlayBGM": "/Sounds/GamePlayMusic",
+                "normalBtnSound": "/Sounds/Click",
+                "levelCompleteSound": "/Sounds/LevelComplete",
+                "levelFailedSound": "/Sounds/LevelFailed",
+                "jungleAmbience": "/Sounds/JungleAmbience"}}]},
+        {"name": "Terrain", "components": [{"type": "Terrain", "fields": {
+            "width": 129, "depth": 129, "spacing": 1, "origin": [-64, 0, -64],
+            "baseHeight": 0, "hillHeight": 1.5, "hillScale": 40, "seed": 7}}]},
+        {"name": "CameraRig", "tag": "MainCamera", "active": False,
+         "components": [{"type": "Camera", "fields": {"fieldOfView": 60}}]},
+        {"name": "Wolves", "children": [wolf(i) for i in range(4)]},
+        {"name": "Companions", "children": [{"name": "Fox", "active": False}]},
+        {"name": "StartPoints", "children": [
+            {"name": "Level%d" % n, "transform": {"position": list(STARTS[n - 1][0]),
+                                                  "rotation": [0, STARTS[n - 1][1], 0]}}
+            for n in range(1, 11)]},
+        {"name": "Levels", "children": levels},
+        {"name": "ControlsCanvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}],
+         "children": [
+             {"name": "Controls", "components": [{"type": "RectTransform"}], "children": [
+                 button("Pause", call("Pause")),
+                 button("Story", call("showStory")),
+                 {"name": "Attack", "components": [{"type": "RectTransform"},
+                                                   {"type": "OnScreenButton", "fields": {"buttonName": "Attack"}}]},
+                 {"name": "Sprint", "components": [{"type": "RectTransform"},
+                                                   {"type": "OnScreenButton", "fields": {"buttonName": "Sprint"}}]}]},
+             {"name": "TutorialControls", "active": False, "components": [{"type": "RectTransform"}],
+              "children": [
+                  {"name": "Sprint", "components": [
+                      {"type": "RectTransform"},
+                      {"type": "OnScreenButton", "fields": {"buttonName": "Sprint"}},
+                      {"type": "Button", "fields": {"onClick": [call("buttonPressed", 0, "/Levels/Level1/Tutorial", "tutorial")]}}]},
+                  {"name": "Attack", "components": [
+                      {"type": "RectTransform"},
+                      {"type": "OnScreenButton", "fields": {"buttonName": "Attack"}},
+                      {"type": "Button", "fields": {"onClick": [call("buttonPressed", 1, "/Levels/Level1/Tutorial", "tutorial")]}}]},
+                  button("Pause", call("Pause"), call("buttonPressed", 2, "/Levels/Level1/Tutorial", "tutorial")),
+                  button("Story", call("showStory"), call("buttonPressed", 3, "/Levels/Level1/Tutorial", "tutorial")),
+                  {"name": "Super", "components": [{"type": "RectTransform"},
+                                                   {"type": "OnScreenButton", "fields": {"buttonName": "Super1"}}]},
+                  label("Text0", "Hold Sprint to run."),
+                  label("Text1", "Press Attack to strike."),
+                  label("Text2", "Pause stops the game."),
+                  label("Text3", "Story shows your task again."),
+                  label("Text4", "Well done. Now go!")]}]},
+        {"name": "MiniMapCanvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}],
+         "children": [{"name": "Map", "components": [{"type": "RectTransform"},
+                                                     {"type": "RawImage", "fields": {"texture": "minimap"}}]}]},
+        {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 2}}], "children": [
+            {"name": "HUD", "components": [{"type": "RectTransform"}], "children": [
+                label("Clock", "", traced=True, extra=[{"type": "Timer", "fields": {"timeText": "."}}]),
+                label("CountdownText", "", traced=True),
+                {"name": "HealthBar", "components": [{"type": "RectTransform"},
+                                                     {"type": "Slider", "fields": {"value": 1}}]}]},
+            panel("StoryPanel", [
+                label("TaskText", "", extra=[{"type": "BookReadingScript"}]),
+                button("OkButton", call("DestOk"))]),
+            panel("PausePanel", [button("ResumeButton", call("Resume")),
+                                 button("RestartButton", call("Restart")),
+                                 button("MenuButton", call("Menu"))]),
+            panel("LevelComplete", [button("NextButton", call("NextLevel")),
+                                    button("RestartButton", call("Restart")),
+                                    button("MenuButton", call("Menu"))]),
+            panel("LastLevelComplete", [button("RestartButton", call("Restart")),
+                                        button("MenuButton", call("Menu"))]),
+            panel("LevelFailed", [button("RestartButton", call("Restart")),
+                                  button("MenuButton", call("Menu"))]),
+            panel("RateUs", [button("RateButton", call("RateUs")),
+                             button("LaterButton", call("RateLater"))]),
+            panel("WatchAdRevive", []),
+            panel("NoInternet", []),
+            load_screen("MenuLoadScreen", 0),
+            load_screen("RestartLoadScreen", 3)]}]}
+
+
+def main():
+    with open(OUT, "w") as f:
+        json.dump(scene(), f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()

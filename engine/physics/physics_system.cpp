@@ -1,0 +1,90 @@
+#include "engine/physics/physics_system.h"
+
+#include <vector>
+
+#include "engine/physics/physics_body.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+
+namespace tp {
+
+namespace {
+
+PhysicsWorld*& currentWorld() {
+    static PhysicsWorld* world = nullptr;
+    return world;
+}
+
+// The object of a live body, or nullptr when the body is gone or its object is on its way out.
+SceneObject* liveObject(std::uint64_t key) {
+    PhysicsBody* body = PhysicsBody::find(key);
+    if (body == nullptr || body->destroyed()) return nullptr;
+    SceneObject& object = body->object();
+    if (!object.inWorld() || object.destroyRequested()) return nullptr;
+    return &object;
+}
+
+bool isSelfOrAncestor(const SceneObject* maybeAncestor, const SceneObject* object) {
+    for (const SceneObject* o = object; o != nullptr; o = o->parent())
+        if (o == maybeAncestor) return true;
+    return false;
+}
+
+// Delivers one contact to `self` from `other`. Both are looked up again right before the call:
+// the component that heard the previous side may have destroyed either object at once.
+void deliverOne(std::uint64_t selfKey, const ContactBody& other, World::ContactKind kind) {
+    SceneObject* self = liveObject(selfKey);
+    SceneObject* otherObject = liveObject(other.userData);
+    if (self == nullptr || otherObject == nullptr) return;
+    if (isSelfOrAncestor(self, otherObject) || isSelfOrAncestor(otherObject, self)) return;
+    self->world().deliverContact(*self, kind, Contact{otherObject, other.tag, otherObject->name()});
+}
+
+void stepAndDeliver(PhysicsWorld& physics) {
+    // Syncing may make or destroy colliders but never adds or removes bodies, so the list
+    // stays put while it is walked.
+    for (PhysicsBody* body : PhysicsBody::all())
+        body->syncToPhysics();
+    // Contact handlers may create colliders or cast rays; the events are copied so nothing
+    // they do can disturb the list being delivered.
+    const std::span<const ContactEvent> stepped = physics.step();
+    const std::vector<ContactEvent> events(stepped.begin(), stepped.end());
+    for (const ContactEvent& event : events) {
+        World::ContactKind kind = World::ContactKind::Collision;
+        switch (event.kind) {
+            case ContactKind::TriggerBegin:
+                kind = World::ContactKind::TriggerEnter;
+                break;
+            case ContactKind::TriggerEnd:
+                kind = World::ContactKind::TriggerExit;
+                break;
+            case ContactKind::CollisionBegin:
+                kind = World::ContactKind::Collision;
+                break;
+            case ContactKind::CollisionEnd:
+                continue;
+        }
+        deliverOne(event.first.userData, event.second, kind);
+        deliverOne(event.second.userData, event.first, kind);
+    }
+}
+
+}  // namespace
+
+void setPhysicsWorld(PhysicsWorld* world) {
+    if (world == currentWorld()) return;
+    currentWorld() = world;
+    PhysicsBody::moveAllToCurrentWorld();
+}
+
+PhysicsWorld* physicsWorld() {
+    return currentWorld();
+}
+
+int attachPhysics(World& world) {
+    return world.addHook(World::Phase::Physics, [] {
+        if (PhysicsWorld* physics = physicsWorld()) stepAndDeliver(*physics);
+    });
+}
+
+}  // namespace tp

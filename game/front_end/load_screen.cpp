@@ -1,0 +1,38 @@
+#include "game/front_end/load_screen.h"
+
+#include "engine/log.h"
+#include "engine/scene_manager.h"
+#include "engine/type_builder.h"
+#include "engine/ui/image.h"
+#include "engine/world.h"
+
+void LoadScreen::describe(tp::TypeBuilder<LoadScreen>& t) {
+    t.field("sceneToLoad", &LoadScreen::sceneToLoad)
+        .field("loadingImage", &LoadScreen::loadingImage)
+        .field("loadingBar", &LoadScreen::loadingBar)
+        .field("time", &LoadScreen::time);
+}
+
+void LoadScreen::start() {
+    if (tp::SceneManager* scenes = tp::SceneManager::current()) {
+        loadingOperation_ = scenes->loadSceneAsync(sceneToLoad);
+        loadingOperation_->allowSceneActivation = false;
+    } else {
+        tp::logError("loading screen: no scene manager; cannot load scene " +
+                     std::to_string(sceneToLoad));
+    }
+    if (tp::SceneObject* image = loadingImage.get()) image->setActive(true);
+    startRoutine(loadScene());
+}
+
+void LoadScreen::update() {
+    time += world().time().deltaTime;
+    if (tp::Image* bar = loadingBar.get()) bar->setFillAmount(time / 3.0f);
+}
+
+tp::Routine LoadScreen::loadScene() {
+    co_await tp::waitScaled(1.5);
+    co_await tp::waitScaled(1.5);
+    if (loadingOperation_) loadingOperation_->allowSceneActivation = true;
+    if (tp::SceneObject* image = loadingImage.get()) image->setActive(true);
+}

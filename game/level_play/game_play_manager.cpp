@@ -1,0 +1,129 @@
+#include "game/level_play/game_play_manager.h"
+
+#include "engine/audio_listener.h"
+#include "engine/device_services.h"
+#include "engine/trace.h"
+#include "engine/type_builder.h"
+#include "engine/world.h"
+#include "game/analytics/analytics.h"
+#include "game/front_end/level_selection.h"
+#include "game/level_play/game_play_references.h"
+#include "game/level_play/sound_controller.h"
+#include "game/level_play/timer.h"
+#include "game/saved_state/game_prefs.h"
+
+GamePlayManager* GamePlayManager::instance = nullptr;
+int GamePlayManager::levelCompCount = 0;
+
+void GamePlayManager::describe(tp::TypeBuilder<GamePlayManager>& t) {
+    t.method("LevelComplete", &GamePlayManager::LevelComplete)
+        .method("LevelFailed", &GamePlayManager::LevelFailed)
+        .method("SetSettings", &GamePlayManager::SetSettings)
+        .method("AssignPlayerPosition", &GamePlayManager::AssignPlayerPosition);
+}
+
+void GamePlayManager::awake() {
+    instance = this;
+    if (GamePlayReferences* refs = GamePlayReferences::Instance)
+        for (const auto& level : refs->Levels)
+            setActiveIfAlive(level, false);
+}
+
+void GamePlayManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void GamePlayManager::start() {
+    tp::device().setScreenNeverSleeps(true);
+    GamePlayReferences* refs = GamePlayReferences::Instance;
+    const int level = LevelSelection::checkedLevel(refs != nullptr ? refs->Levels.size() : 10);
+    Analytics::LogLevelStart(level);
+    if (refs != nullptr && static_cast<std::size_t>(level) <= refs->Levels.size())
+        setActiveIfAlive(refs->Levels[static_cast<std::size_t>(level - 1)], true);
+    SetSettings();
+}
+
+void GamePlayManager::SetSettings() {
+    tp::AudioListener::setPaused(GamePrefs::GetSound() != 2);
+    if (SoundController::instance != nullptr) SoundController::instance->GamePlayMusicOn();
+}
+
+void GamePlayManager::AssignPlayerPosition() {
+    GamePlayReferences* refs = GamePlayReferences::Instance;
+    if (refs == nullptr) return;
+    const auto index =
+        static_cast<std::size_t>(LevelSelection::checkedLevel(refs->PlayerPos.size()) - 1);
+    tp::SceneObject* wolf = refs->Player.get();
+    tp::SceneObject* point =
+        index < refs->PlayerPos.size() ? refs->PlayerPos[index].get() : nullptr;
+    if (wolf == nullptr || point == nullptr) return;
+    wolf->setPosition(point->position());
+    wolf->setEulerAngles(point->eulerAngles());
+}
+
+void GamePlayManager::LevelComplete() {
+    if (attemptOver_) return;
+    attemptOver_ = true;
+    const int level = LevelSelection::SelectedLevel;
+    tp::trace().emit("level_complete", {{"level", level}});
+    GamePlayReferences* refs = GamePlayReferences::Instance;
+    SoundController* sounds = SoundController::instance;
+    if (sounds != nullptr) sounds->GamePlayMusicOff();
+    Analytics::LogLevelComplete(level);
+    if (refs != nullptr) setActiveIfAlive(refs->Player, false);
+    if (GamePrefs::GetVibration() == 2) tp::device().vibrate();
+    tp::AudioListener::setPaused(true);
+    if (GamePrefs::GetSound() == 2 && sounds != nullptr) {
+        if (tp::AudioSource* s = sounds->levelCompleteSound.get()) {
+            s->setIgnoreListenerPause(true);
+            s->play();
+        }
+        if (tp::AudioSource* s = sounds->normalBtnSound.get()) s->setIgnoreListenerPause(true);
+    }
+    Timer::timerIsRunning = false;
+    ++levelCompCount;
+    if (GamePrefs::GetRateUs() == 0 && levelCompCount == 3) {
+        levelCompCount = 0;
+        if (refs != nullptr) setActiveIfAlive(refs->rateUsPanel, true);
+    }
+    if (refs == nullptr) return;
+    refs->setControlsEnabled(false);
+    setActiveIfAlive(level > 9 ? refs->lastLevelComplete : refs->levelComplete, true);
+}
+
+void GamePlayManager::LevelFailed() {
+    if (attemptOver_) return;
+    attemptOver_ = true;
+    tp::trace().emit("level_failed", {{"level", LevelSelection::SelectedLevel}});
+    if (GamePlayReferences* refs = GamePlayReferences::Instance) {
+        refs->setControlsEnabled(false);
+        refs->setMiniMapEnabled(false);
+    }
+    Timer::timerIsRunning = false;
+    startRoutine(failedDelay());
+}
+
+tp::Routine GamePlayManager::failedDelay() {
+    co_await tp::waitScaled(3.0);
+    SoundController* sounds = SoundController::instance;
+    GamePlayReferences* refs = GamePlayReferences::Instance;
+    if (sounds != nullptr) sounds->GamePlayMusicOff();
+    Analytics::LogLevelFail(LevelSelection::SelectedLevel);
+    if (refs != nullptr) setActiveIfAlive(refs->Player, false);
+    tp::AudioListener::setPaused(true);
+    if (GamePrefs::GetSound() == 2) {
+        if (sounds != nullptr) {
+            if (tp::AudioSource* s = sounds->levelFailedSound.get()) {
+                s->setIgnoreListenerPause(true);
+                s->play();
+            }
+            if (tp::AudioSource* s = sounds->normalBtnSound.get()) s->setIgnoreListenerPause(true);
+        }
+        if (GamePrefs::GetVibration() == 2) tp::device().vibrate();
+    }
+    if (refs != nullptr) setActiveIfAlive(refs->levelFailed, true);
+}
+
+void GamePlayManager::onApplicationQuit() {
+    Analytics::LogEvent("GamePlay", "QuitGame", 1);
+}

@@ -1,0 +1,31 @@
+#include "game/register_game_types.h"
+
+#include "engine/type_builder.h"
+#include "game/front_end/load_screen.h"
+#include "game/level_play/book_reading_script.h"
+#include "game/level_play/counter.h"
+#include "game/level_play/fail_level.h"
+#include "game/level_play/finish.h"
+#include "game/level_play/game_play_btns.h"
+#include "game/level_play/game_play_manager.h"
+#include "game/level_play/game_play_references.h"
+#include "game/level_play/level.h"
+#include "game/level_play/sound_controller.h"
+#include "game/level_play/timer.h"
+#include "game/level_play/tutorial.h"
+
+void registerGameTypes() {
+    tp::types().add<BookReadingScript>("BookReadingScript");
+    tp::types().add<Counter>("Counter");
+    tp::types().add<failLevel>("failLevel");
+    tp::types().add<Plane>("Plane");
+    tp::types().add<Finish>("Finish");
+    tp::types().add<GamePlayBtns>("GamePlayBtns");
+    tp::types().add<GamePlayManager>("GamePlayManager");
+    tp::types().add<GamePlayReferences>("GamePlayReferences");
+    tp::types().add<Level>("Level");
+    tp::types().add<SoundController>("SoundController");
+    tp::types().add<Timer>("Timer");
+    tp::types().add<tutorial>("tutorial");
+    tp::types().add<LoadScreen>("LoadScreen");
+}

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "apps/timberpaw/input_script.h"
+
+namespace tp {
+namespace {
+
+TEST(InputScript, ParsesEveryActionInTimeOrder) {
+    auto s = parseInputScript(
+        "# a comment\n"
+        "2.0 joystick 0 1 1.5\n"
+        "\n"
+        "0.5 click /Canvas/Panel/OK   # trailing comment\r\n"
+        "2.0 button Attack\n"
+        "1 back\n"
+        "9 quit\n",
+        "s.txt");
+    ASSERT_TRUE(s) << s.error().message;
+    ASSERT_EQ(s->size(), 5u);
+    const auto& a = *s;
+    EXPECT_EQ(a[0].kind, InputAction::Kind::Click);
+    EXPECT_EQ(a[0].target, "/Canvas/Panel/OK");
+    EXPECT_EQ(a[1].kind, InputAction::Kind::Back);
+    EXPECT_EQ(a[2].kind, InputAction::Kind::Joystick);  // ties keep file order
+    EXPECT_FLOAT_EQ(a[2].y, 1);
+    EXPECT_DOUBLE_EQ(a[2].duration, 1.5);
+    EXPECT_EQ(a[3].kind, InputAction::Kind::Button);
+    EXPECT_EQ(a[3].target, "Attack");
+    EXPECT_EQ(a[4].kind, InputAction::Kind::Quit);
+    EXPECT_EQ(a[4].line, 7);
+}
+
+TEST(InputScript, BadLinesNameTheFileAndLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump", "s.txt:1: expected a time in seconds (0 or more) first, got \"jump\""},
+        {"-1 quit", "s.txt:1: expected a time in seconds (0 or more) first, got \"-1\""},
+        {"\n1.0", "s.txt:2: expected an action after the time"},
+        {"1 fly",
+         "s.txt:1: unknown action \"fly\"; expected click, back, joystick, button or quit"},
+        {"1 click Canvas", "s.txt:1: click expects one object path such as /Canvas/Panel/Button"},
+        {"1 click", "s.txt:1: click expects one object path such as /Canvas/Panel/Button"},
+        {"1 back now", "s.txt:1: back takes no arguments"},
+        {"1 joystick 2 0",
+         "s.txt:1: joystick expects x and y from -1 to 1 and an optional duration in seconds"},
+        {"1 joystick 0 1 -2",
+         "s.txt:1: joystick expects x and y from -1 to 1 and an optional duration in seconds"},
+        {"1 button", "s.txt:1: button expects one button name"},
+        {"1 button A\x01", "s.txt:1: control characters are not allowed"},
+    };
+    for (const Case& c : cases) {
+        auto s = parseInputScript(c.text, "s.txt");
+        ASSERT_FALSE(s) << c.text;
+        EXPECT_EQ(s.error().message, c.message);
+    }
+}
+
+TEST(InputScript, MissingFileIsAClearError) {
+    auto s = readInputScript("/nonexistent/script.txt");
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().message,
+              "/nonexistent/script.txt: cannot read the input script (no such file)");
+}
+
+}  // namespace
+}  // namespace tp

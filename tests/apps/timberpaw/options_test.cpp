@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "apps/timberpaw/options.h"
+
+namespace tp {
+namespace {
+
+TEST(Options, GoodCommandLines) {
+    auto o = parseOptions({"--headless",
+                           "--seconds",
+                           "2.5",
+                           "--fixed-step",
+                           "0.02",
+                           "--seed",
+                           "42",
+                           "--level",
+                           "10",
+                           "--wolf",
+                           "3",
+                           "--trace",
+                           "--data-dir",
+                           "/tmp/x",
+                           "--scene",
+                           "1",
+                           "--input-script",
+                           "s.txt",
+                           "--trace-file",
+                           "t.jsonl"});
+    ASSERT_TRUE(o) << o.error().message;
+    EXPECT_TRUE(o->headless);
+    EXPECT_DOUBLE_EQ(o->seconds, 2.5);
+    EXPECT_DOUBLE_EQ(o->fixedStep, 0.02);
+    EXPECT_EQ(o->seed, 42u);
+    EXPECT_EQ(o->level, 10);
+    EXPECT_EQ(o->wolf, 3);
+    EXPECT_EQ(o->scene, 1);
+    EXPECT_FALSE(parseOptions({})->scene.has_value());
+    EXPECT_EQ(o->dataDir, "/tmp/x");
+    EXPECT_EQ(o->inputScript, "s.txt");
+    EXPECT_EQ(o->traceFile, "t.jsonl");
+    auto defaults = parseOptions({});
+    ASSERT_TRUE(defaults);
+    EXPECT_DOUBLE_EQ(defaults->fixedStep, 1.0 / 60.0);
+    EXPECT_FALSE(defaults->level.has_value());
+}
+
+TEST(Options, BadCommandLinesGiveOneClearMessage) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--frobnicate"}, "unknown option \"--frobnicate\"; see --help"},
+        {{"--level", "0"}, "--level expects a level from 1 to 10, got \"0\""},
+        {{"--level", "11"}, "--level expects a level from 1 to 10, got \"11\""},
+        {{"--level", "3x"}, "--level expects a level from 1 to 10, got \"3x\""},
+        {{"--wolf", "4"}, "--wolf expects a wolf from 0 to 3, got \"4\""},
+        {{"--wolf", "-1"}, "--wolf expects a wolf from 0 to 3, got \"-1\""},
+        {{"--seconds"}, "--seconds needs a value; see --help"},
+        {{"--seconds", "nan"}, "--seconds expects a number from 0.0000 to 10000000., got \"nan\""},
+        {{"--fixed-step", "0"}, "--fixed-step expects a number from 0.0001 to 1.000000, got \"0\""},
+        {{"--data-dir", ""}, "--data-dir needs a non-empty path"},
+        {{"--seed", "-3"}, "--seed expects a whole number 0 or more, got \"-3\""},
+    };
+    for (const Case& c : cases) {
+        auto o = parseOptions(c.args);
+        ASSERT_FALSE(o) << c.args[0];
+        EXPECT_EQ(o.error().message, c.message);
+    }
+}
+
+TEST(Options, HelpListsEveryOption) {
+    const std::string help = usageText();
+    for (const char* option :
+         {"--help", "--headless", "--data-dir", "--seconds", "--fixed-step", "--seed", "--scene",
+          "--level", "--wolf", "--trace ", "--trace-file", "--input-script", "--analytics-dump"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+}  // namespace
+}  // namespace tp

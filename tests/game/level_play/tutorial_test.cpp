@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene_data.h"
+#include "engine/type_builder.h"
+#include "engine/ui/button.h"
+#include "engine/ui/register_ui.h"
+#include "engine/world.h"
+#include "game/level_play/tutorial.h"
+#include "game/register_game_types.h"
+
+namespace tp {
+namespace {
+
+std::string tutorialScene() {
+    std::string buttons, texts, objects;
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        buttons += std::string(i ? ", " : "") + "\"/Tut/B" + n + "\"";
+        objects += R"({"name": "B)" + n + R"(", "components": [{"type": "Button", "fields":
+            {"onClick": [{"object": "/Tutorial", "component": "tutorial", "method": "buttonPressed",
+              "arg": )" +
+                   n + "}]}}]},";
+    }
+    for (int i = 0; i < 5; ++i) {
+        texts += std::string(i ? ", " : "") + "\"/Texts/T" + std::to_string(i) + "\"";
+    }
+    return R"({"objects": [{"name": "Orig"}, {"name": "Tut", "active": false, "children": [)" +
+           objects.substr(0, objects.size() - 1) +
+           R"(]}, {"name": "Texts", "children": [{"name": "T0", "active": false},
+            {"name": "T1", "active": false}, {"name": "T2", "active": false},
+            {"name": "T3", "active": false}, {"name": "T4", "active": false}]},
+           {"name": "Tutorial", "components": [{"type": "tutorial", "fields": {"buttons": [)" +
+           buttons + R"(], "texts": [)" + texts +
+           R"(], "origControls": "/Orig", "tutControls": "/Tut"}}]}]})";
+}
+
+TEST(Tutorial, TeachesOneButtonAtATime) {
+    registerUiTypes();
+    registerGameTypes();
+    World w;
+    auto parsed = parseSceneText(tutorialScene(), "tutorial.json");
+    ASSERT_TRUE(parsed) << parsed.error().message;
+    auto staged = buildScene(w, parsed.value());
+    ASSERT_TRUE(staged) << staged.error().message;
+    adoptScene(w, staged.value());
+    auto active = [&](const char* p) { return w.findByPath(p)->activeInHierarchy(); };
+    auto press = [&](const char* p) {
+        if (auto* b = w.findByPath(p)->getComponent<Button>()) b->click();
+    };
+    auto run = [&](double s) {
+        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
+            w.step(1.0 / 60);
+    };
+    run(0.1);
+    EXPECT_FALSE(active("/Orig"));
+    EXPECT_TRUE(active("/Tut"));
+    EXPECT_TRUE(active("/Tut/B0"));
+    EXPECT_FALSE(active("/Tut/B1"));
+    EXPECT_TRUE(active("/Texts/T0"));
+
+    press("/Tut/B0");
+    run(1.0);
+    press("/Tut/B0");  // a second press during the wait changes nothing
+    run(0.4);
+    EXPECT_FALSE(active("/Tut/B1"));
+    w.setTimeScale(0);
+    run(5);
+    EXPECT_FALSE(active("/Tut/B1"));  // the wait is in scaled seconds
+    w.setTimeScale(1);
+    run(0.2);
+    EXPECT_TRUE(active("/Tut/B1"));
+    EXPECT_FALSE(active("/Texts/T0"));
+    EXPECT_TRUE(active("/Texts/T1"));
+    // The first button no longer reports to the tutorial, but stays as a control.
+    EXPECT_EQ(w.findByPath("/Tut/B0")->getComponent<Button>(), nullptr);
+    EXPECT_TRUE(active("/Tut/B0"));
+
+    for (const char* b : {"/Tut/B1", "/Tut/B2", "/Tut/B3"}) {
+        press(b);
+        run(1.6);
+    }
+    EXPECT_TRUE(active("/Texts/T4"));
+    EXPECT_FALSE(active("/Texts/T3"));
+    EXPECT_TRUE(active("/Tut/B4"));  // the remaining buttons all at once
+    run(2);
+    EXPECT_EQ(tutorial::instance->count, 5);  // over: nothing more happens
+    EXPECT_TRUE(active("/Texts/T4"));
+}
+
+}  // namespace
+}  // namespace tp
