@@ -26,6 +26,10 @@ auto findRoutine(Entries& routines, std::uint64_t id) {
 World::World() = default;
 
 World::~World() {
+    // The world ending is every object's end: components hear onDisable and onDestroy, so
+    // class-wide references they registered are cleared, as on any destruction.
+    for (SceneObject* root : roots())
+        destroyNow(*root);
     // Routine frames may hold references into components: destroy them first.
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();

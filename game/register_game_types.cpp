@@ -1,6 +1,8 @@
 #include "game/register_game_types.h"
 
 #include "engine/type_builder.h"
+#include "game/ads/native_ad.h"
+#include "game/front_end/bgm_loop.h"
 #include "game/front_end/load_screen.h"
 #include "game/level_play/book_reading_script.h"
 #include "game/level_play/counter.h"
@@ -28,4 +30,6 @@ void registerGameTypes() {
     tp::types().add<Timer>("Timer");
     tp::types().add<tutorial>("tutorial");
     tp::types().add<LoadScreen>("LoadScreen");
+    tp::types().add<BGMLoop>("BGMLoop");
+    tp::types().add<NativeAd>("NativeAd");
 }

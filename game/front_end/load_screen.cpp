@@ -5,6 +5,7 @@
 #include "engine/type_builder.h"
 #include "engine/ui/image.h"
 #include "engine/world.h"
+#include "game/ads/native_ad.h"
 
 void LoadScreen::describe(tp::TypeBuilder<LoadScreen>& t) {
     t.field("sceneToLoad", &LoadScreen::sceneToLoad)
@@ -14,6 +15,7 @@ void LoadScreen::describe(tp::TypeBuilder<LoadScreen>& t) {
 }
 
 void LoadScreen::start() {
+    NativeAd::setCanvasEnabled(true);
     if (tp::SceneManager* scenes = tp::SceneManager::current()) {
         loadingOperation_ = scenes->loadSceneAsync(sceneToLoad);
         loadingOperation_->allowSceneActivation = false;
@@ -33,6 +35,7 @@ void LoadScreen::update() {
 tp::Routine LoadScreen::loadScene() {
     co_await tp::waitScaled(1.5);
     co_await tp::waitScaled(1.5);
+    NativeAd::setCanvasEnabled(false);
     if (loadingOperation_) loadingOperation_->allowSceneActivation = true;
     if (tp::SceneObject* image = loadingImage.get()) image->setActive(true);
 }

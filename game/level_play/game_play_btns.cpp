@@ -3,6 +3,7 @@
 #include "engine/audio_listener.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "game/ads/native_ad.h"
 #include "game/analytics/analytics.h"
 #include "game/front_end/level_selection.h"
 #include "game/level_play/game_play_references.h"
@@ -57,9 +58,11 @@ void GamePlayBtns::Pause() {
     tp::AudioListener::setPaused(true);
     if (refs() != nullptr) setActiveIfAlive(refs()->pausePanel, true);
     Timer::timerIsRunning = false;
+    NativeAd::setCanvasEnabled(true);
 }
 
 void GamePlayBtns::Resume() {
+    NativeAd::setCanvasEnabled(false);
     unpauseSound();
     SoundController::click();
     if (SoundController::instance != nullptr) SoundController::instance->GamePlayMusicOn();

@@ -5,7 +5,9 @@
 #include "engine/trace.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "game/ads/native_ad.h"
 #include "game/analytics/analytics.h"
+#include "game/front_end/bgm_loop.h"
 #include "game/front_end/level_selection.h"
 #include "game/level_play/game_play_references.h"
 #include "game/level_play/sound_controller.h"
@@ -40,7 +42,10 @@ void GamePlayManager::start() {
     Analytics::LogLevelStart(level);
     if (refs != nullptr && static_cast<std::size_t>(level) <= refs->Levels.size())
         setActiveIfAlive(refs->Levels[static_cast<std::size_t>(level - 1)], true);
+    // Only the gameplay music plays here.
+    if (BGMLoop* menuMusic = BGMLoop::live()) world().destroy(&menuMusic->object());
     SetSettings();
+    NativeAd::setCanvasEnabled(false);
 }
 
 void GamePlayManager::SetSettings() {
@@ -89,6 +94,7 @@ void GamePlayManager::LevelComplete() {
     if (refs == nullptr) return;
     refs->setControlsEnabled(false);
     setActiveIfAlive(level > 9 ? refs->lastLevelComplete : refs->levelComplete, true);
+    NativeAd::setCanvasEnabled(true);
 }
 
 void GamePlayManager::LevelFailed() {
@@ -122,6 +128,7 @@ tp::Routine GamePlayManager::failedDelay() {
         if (GamePrefs::GetVibration() == 2) tp::device().vibrate();
     }
     if (refs != nullptr) setActiveIfAlive(refs->levelFailed, true);
+    NativeAd::setCanvasEnabled(true);
 }
 
 void GamePlayManager::onApplicationQuit() {

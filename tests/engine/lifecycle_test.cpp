@@ -142,6 +142,20 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       {}}));
 
+TEST(World, EndingTheWorldDestroysEveryAwokenComponent) {
+    gCalls.clear();
+    {
+        World w;
+        SceneObject* a = w.createObject("A");
+        addProbe(a, "a")->logUpdates = false;
+        SceneObject* sleeping = w.createObject("B");
+        sleeping->setActive(false);
+        addProbe(sleeping, "b");
+        gCalls.clear();
+    }
+    EXPECT_EQ(gCalls, (Calls{"a.onDisable", "a.onDestroy"}));
+}
+
 TEST(World, FindByTagKeepsCreationOrderAndSkipsInactive) {
     World w;
     SceneObject* a = w.createObject("a");

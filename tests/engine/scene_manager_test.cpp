@@ -74,8 +74,10 @@ class Loader : public Component {
 
   private:
     void note(const std::string& when) {
-        seen.push_back(when + ": active " +
-                       std::to_string(SceneManager::current()->activeSceneIndex()) +
+        // The world's own end destroys this too, after the manager may be gone.
+        SceneManager* scenes = SceneManager::current();
+        if (scenes == nullptr) return;
+        seen.push_back(when + ": active " + std::to_string(scenes->activeSceneIndex()) +
                        (world().findByPath("/Cave") ? ", den built" : ", den not yet"));
     }
     bool loading_ = false;
