@@ -29,4 +29,8 @@ bool HeadlessDevice::openUrl(std::string_view url) {
     return false;
 }
 
+void HeadlessDevice::debugLog(std::string_view text) {
+    logInfo(text);
+}
+
 }  // namespace tp

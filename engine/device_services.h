@@ -19,9 +19,13 @@ class HeadlessDevice : public Device {
     Reachability internetReachability() const override { return reachability_; }
     void setReachability(Reachability r) { reachability_ = r; }
     bool openUrl(std::string_view url) override;
+    void quit() override { quitRequested_ = true; }
+    bool quitRequested() const override { return quitRequested_; }
+    void debugLog(std::string_view text) override;
 
   private:
     bool neverSleeps_ = false;
+    bool quitRequested_ = false;
     Reachability reachability_ = Reachability::LocalNetwork;
 };
 

@@ -107,7 +107,8 @@ void Trace::emit(std::string_view ev, TraceFields fields) {
     if (!enabled()) return;
     TraceEvent event{t_, frame_, std::string(ev), std::move(fields)};
     if (out_ != nullptr) {
-        *out_ << formatTraceLine(event) << '\n';
+        // Flushed line by line: a killed game leaves every line it reported.
+        *out_ << formatTraceLine(event) << '\n' << std::flush;
     }
     // Copy: a listener may remove itself.
     auto listeners = listeners_;

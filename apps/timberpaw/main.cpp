@@ -1,11 +1,13 @@
 // timberpaw: the game. Headless runs use a fixed step, null devices and an optional input
 // script; the windowed game shares every line of game code.
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "apps/common/clip_table.h"
@@ -16,8 +18,10 @@
 #include "backends/bullet_physics/bullet_physics.h"
 #include "backends/local_analytics/local_analytics.h"
 #include "backends/null_audio/null_audio.h"
+#include "backends/posix_device/posix_device.h"
 #include "backends/sqlite_store/sqlite_store.h"
 #include "engine/audio_listener.h"
+#include "engine/device_services.h"
 #include "engine/input/current_joystick.h"
 #include "engine/input/input_joystick.h"
 #include "engine/log.h"
@@ -130,6 +134,9 @@ int run(const tp::Options& options, const char* argv0) {
         tp::logWarning(clips.error().message);
     }
     tp::AudioDeviceScope audioScope(audio);
+    // Links may open only inside the game's own folders.
+    tp::PosixDevice desktop({content});
+    tp::setDevice(&desktop);
     tp::BulletPhysics physics;
     tp::PhysicsWorldScope physicsScope(physics);
 
@@ -153,7 +160,20 @@ int run(const tp::Options& options, const char* argv0) {
             } else {
                 tp::InputPlayer player(world, std::move(script));
                 tp::FixedClock clock(options.fixedStep);
-                const auto frames = world.runFor(clock, options.seconds);
+                std::int64_t frames = 0;
+                if (options.realtime) {
+                    // Same fixed steps, but each frame waits for the wall clock to catch up.
+                    const auto begin = std::chrono::steady_clock::now();
+                    while (!world.quitRequested() &&
+                           world.time().realTime + 1e-9 < options.seconds) {
+                        world.step(clock.nextFrameSeconds());
+                        ++frames;
+                        std::this_thread::sleep_until(
+                            begin + std::chrono::duration<double>(world.time().realTime));
+                    }
+                } else {
+                    frames = world.runFor(clock, options.seconds);
+                }
                 if (!world.quitRequested()) world.quit();
                 std::fprintf(stderr, "timberpaw: %lld frames, %.2f simulated seconds; trace: %s\n",
                              static_cast<long long>(frames), world.time().realTime,
@@ -162,6 +182,7 @@ int run(const tp::Options& options, const char* argv0) {
             tp::SceneManager::setCurrent(nullptr);
         }
     }
+    tp::setDevice(nullptr);
     Analytics::useService(nullptr);
     GamePrefs::useStore(nullptr);
     tp::removeLogSink(logSink);

@@ -39,6 +39,7 @@ std::string usageText() {
            "~/.local/share/timberpaw)\n"
            "  --seconds S            simulated seconds to run headless (default 10)\n"
            "  --fixed-step S         seconds per headless frame (default 1/60)\n"
+           "  --realtime             pace headless frames to the wall clock\n"
            "  --seed N               seed of the game's random numbers (default 1)\n"
            "  --scene I              build index of the first scene\n"
            "                         (default 0, or the gameplay scene with --level)\n"
@@ -66,6 +67,8 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             o.analyticsDump = true;
         } else if (a == "--trace") {
             o.trace = true;
+        } else if (a == "--realtime") {
+            o.realtime = true;
         } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script") {
             auto v = value();
             if (!v) return v.error();

@@ -22,6 +22,7 @@ struct Options {
     std::optional<int> level;  // 1..10
     std::optional<int> wolf;   // 0..3
     bool trace = false;
+    bool realtime = false;  // pace headless frames to the wall clock
     std::optional<std::string> traceFile;
     std::optional<std::string> inputScript;
 };

@@ -435,6 +435,7 @@ bool SqliteStore::save() {
                        "); the changes written so far are still safe in its log file.");
         return false;
     }
+    if (trace().enabled()) trace().emit("store_saved", {{"file", file_.string()}});
     return true;
 }
 
