@@ -1,6 +1,7 @@
 #include "game/register_game_types.h"
 
 #include "engine/type_builder.h"
+#include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 #include "game/front_end/bgm_loop.h"
 #include "game/front_end/load_screen.h"
@@ -32,4 +33,5 @@ void registerGameTypes() {
     tp::types().add<LoadScreen>("LoadScreen");
     tp::types().add<BGMLoop>("BGMLoop");
     tp::types().add<NativeAd>("NativeAd");
+    tp::types().add<MobAdsNetwork>("MobAdsNetwork");
 }

@@ -19,7 +19,9 @@
 #include "backends/local_analytics/local_analytics.h"
 #include "backends/null_audio/null_audio.h"
 #include "backends/posix_device/posix_device.h"
+#include "backends/sim_ad_network/sim_ad_network.h"
 #include "backends/sqlite_store/sqlite_store.h"
+#include "engine/ad_services.h"
 #include "engine/audio_listener.h"
 #include "engine/device_services.h"
 #include "engine/input/current_joystick.h"
@@ -137,6 +139,9 @@ int run(const tp::Options& options, const char* argv0) {
     // Links may open only inside the game's own folders.
     tp::PosixDevice desktop({content});
     tp::setDevice(&desktop);
+    // Ads come from the simulated local network: nothing leaves the machine.
+    tp::SimAdNetwork ads;
+    tp::setAdSdk(&ads);
     tp::BulletPhysics physics;
     tp::PhysicsWorldScope physicsScope(physics);
 
@@ -182,6 +187,7 @@ int run(const tp::Options& options, const char* argv0) {
             tp::SceneManager::setCurrent(nullptr);
         }
     }
+    tp::setAdSdk(nullptr);
     tp::setDevice(nullptr);
     Analytics::useService(nullptr);
     GamePrefs::useStore(nullptr);

@@ -1,3 +1,4 @@
 list(APPEND TP_GAME_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/native_ad.cpp
 )
+list(APPEND TP_GAME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mob_ads_network.cpp)

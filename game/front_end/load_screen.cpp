@@ -5,6 +5,7 @@
 #include "engine/type_builder.h"
 #include "engine/ui/image.h"
 #include "engine/world.h"
+#include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 
 void LoadScreen::describe(tp::TypeBuilder<LoadScreen>& t) {
@@ -16,6 +17,7 @@ void LoadScreen::describe(tp::TypeBuilder<LoadScreen>& t) {
 
 void LoadScreen::start() {
     NativeAd::setCanvasEnabled(true);
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
     if (tp::SceneManager* scenes = tp::SceneManager::current()) {
         loadingOperation_ = scenes->loadSceneAsync(sceneToLoad);
         loadingOperation_->allowSceneActivation = false;

@@ -3,6 +3,7 @@
 #include "engine/audio_listener.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 #include "game/analytics/analytics.h"
 #include "game/front_end/level_selection.h"
@@ -104,6 +105,7 @@ void GamePlayBtns::DestOk() {
     if (refs() != nullptr) setActiveIfAlive(refs()->storyPanel, false);
     if (Level::instance != nullptr) Level::instance->activePlayer();
     Timer::timerIsRunning = true;
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
 }
 
 void GamePlayBtns::showStory() {
@@ -114,6 +116,7 @@ void GamePlayBtns::showStory() {
 void GamePlayBtns::RateUs() {
     SoundController::click();
     GamePrefs::SetRateUs(1);
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->RateUs();
     if (refs() != nullptr) setActiveIfAlive(refs()->rateUsPanel, false);
     Analytics::LogEvent("GamePlay", "RateUs", 1);
 }

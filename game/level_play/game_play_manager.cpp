@@ -5,6 +5,7 @@
 #include "engine/trace.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 #include "game/analytics/analytics.h"
 #include "game/front_end/bgm_loop.h"
@@ -36,6 +37,7 @@ void GamePlayManager::onDestroy() {
 }
 
 void GamePlayManager::start() {
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
     tp::device().setScreenNeverSleeps(true);
     GamePlayReferences* refs = GamePlayReferences::Instance;
     const int level = LevelSelection::checkedLevel(refs != nullptr ? refs->Levels.size() : 10);

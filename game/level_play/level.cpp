@@ -5,6 +5,7 @@
 #include "engine/type_builder.h"
 #include "engine/ui/label.h"
 #include "engine/world.h"
+#include "game/ads/mob_ads_network.h"
 #include "game/front_end/level_selection.h"
 #include "game/level_play/game_play_manager.h"
 #include "game/level_play/game_play_references.h"
@@ -64,6 +65,7 @@ void Level::showStory() {
 
 void Level::activePlayer() {
     if (completing_ || taskCount >= static_cast<int>(tasks.size())) return;
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
     if (tp::SceneObject* intro = objectAt(startScene, taskCount)) intro->setActive(false);
     if (tp::SceneObject* task = objectAt(tasks, taskCount)) task->setActive(true);
     GamePlayReferences* refs = GamePlayReferences::Instance;
@@ -84,6 +86,7 @@ void Level::taskComplete() {
     completing_ = true;
     if (tp::Minimap* map = tp::minimap()) map->removeCurrentItemIcon();
     Timer::timerIsRunning = false;
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
     tp::trace().emit("task_completed",
                      {{"level", LevelSelection::SelectedLevel}, {"task", taskCount}});
     startRoutine(delay());

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "backends/sim_ad_network/sim_ad_network.h"
+#include "engine/ad_services.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/label.h"
+#include "game/ads/mob_ads_network.h"
 #include "game/level_play/book_reading_script.h"
 #include "game/level_play/game_play_btns.h"
 #include "tests/game/level_play/gameplay_harness.h"
@@ -111,6 +114,51 @@ TEST(GameplayButtons, RateUsStoresTheChoiceAndReports) {
     EXPECT_FALSE(h.active("/Canvas/RateUs"));
     auto ids = h.designIds();
     EXPECT_EQ(ids.back(), "GamePlay:RateUs:1");
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// The gameplay scene with a live ad service (as the main menu leaves one behind).
+struct WithAds {
+    SimAdNetwork sdk;
+    MobAdsNetwork* service = nullptr;
+    explicit WithAds(GameplayHarness& h) {
+        setAdSdk(&sdk);
+        GamePrefs::SetPolicy(1);
+        auto component = std::make_shared<MobAdsNetwork>();
+        component->PackageName = "org.timberpaw.game";
+        service = static_cast<MobAdsNetwork*>(
+            h.world->createObject("AdService")->addComponent(component));
+        service->InitializeAds();
+        h.seconds(1);
+    }
+    ~WithAds() { setAdSdk(nullptr); }
+};
+
+TEST(GameplayButtons, StoryOkAndTasksHideTheBannerThroughTheAdService) {
+    GameplayHarness h(1);
+    WithAds ads(h);
+    ads.service->ShowBanner();
+    h.seconds(0.1);
+    EXPECT_TRUE(MobAdsNetwork::isBannerCreated);
+    h.component<GamePlayBtns>("/Manager")->DestOk();
+    EXPECT_EQ(ads.service->statusOfBanner, BannerStatus::Hide);
+    EXPECT_FALSE(MobAdsNetwork::isBannerCreated);
+    h.seconds(0.5);
+    EXPECT_TRUE(ads.sdk.visibleBanners().empty());
+}
+
+TEST(GameplayButtons, RateButtonOpensTheStorePage) {
+    GameplayHarness h(1);
+    WithAds ads(h);
+    h.component<GamePlayBtns>("/Manager")->RateUs();
+    auto links = h.trace.named("url_refused");  // the headless device opens nothing
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].text("url"), "market://details?id=org.timberpaw.game");
 }
 
 }  // namespace
