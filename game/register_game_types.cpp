@@ -5,6 +5,8 @@
 #include "game/ads/native_ad.h"
 #include "game/front_end/bgm_loop.h"
 #include "game/front_end/load_screen.h"
+#include "game/front_end/register_panel_utilities.h"
+#include "game/front_end/register_screens.h"
 #include "game/level_play/book_reading_script.h"
 #include "game/level_play/counter.h"
 #include "game/level_play/fail_level.h"
@@ -34,4 +36,6 @@ void registerGameTypes() {
     tp::types().add<BGMLoop>("BGMLoop");
     tp::types().add<NativeAd>("NativeAd");
     tp::types().add<MobAdsNetwork>("MobAdsNetwork");
+    registerFrontEndScreens();
+    registerPanelUtilities();
 }

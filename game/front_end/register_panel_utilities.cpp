@@ -1,0 +1,3 @@
+#include "game/front_end/register_panel_utilities.h"
+
+void registerPanelUtilities() {}

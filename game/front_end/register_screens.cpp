@@ -1,0 +1,3 @@
+#include "game/front_end/register_screens.h"
+
+void registerFrontEndScreens() {}

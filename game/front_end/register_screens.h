@@ -1,0 +1,4 @@
+// Registers the component types of the main menu, wolf selection and level selection.
+#pragma once
+
+void registerFrontEndScreens();
