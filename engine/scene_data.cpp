@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/component.h"
+#include "engine/json_text.h"
 #include "engine/reflection.h"
 #include "engine/scene_object.h"
 #include "engine/type_builder.h"
@@ -15,46 +16,6 @@ namespace tp {
 using nlohmann::json;
 
 namespace {
-
-// Deepest nesting of arrays and objects, counted without parsing, so a hostile file cannot
-// exhaust the stack of the recursive parser. Stops counting once past the limit.
-int nestingDepth(std::string_view text, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-std::string lineColumn(std::string_view text, std::size_t byteOffset) {
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i + 1 < byteOffset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
 
 const char* kObjectKeys[] = {"name",    "tag",       "layer",    "active",    "panel",
                              "survive", "transform", "children", "components"};
@@ -164,30 +125,10 @@ struct Validator {
 Result<ParsedScene> parseSceneText(std::string_view text, std::string fileLabel,
                                    const SceneLimits& limits) {
     LoadScope top(fileLabel, "", nullptr, nullptr);
-    if (text.size() > limits.maxFileBytes)
-        return top.errorText("file is " + std::to_string(text.size()) +
-                             " bytes; scene files may hold at most " +
-                             std::to_string(limits.maxFileBytes));
-    if (int depth = nestingDepth(text, limits.maxDepth); depth > limits.maxDepth)
-        return top.errorText("nested more than " + std::to_string(limits.maxDepth) +
-                             " levels deep");
-    auto doc = std::make_shared<json>();
-    try {
-        *doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's message starts with "[json.exception.parse_error.101] parse error at ...".
-        if (auto colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        return Error{fileLabel + ": " + lineColumn(text, e.byte) + ": not valid JSON (" + what +
-                     ")"};
-    } catch (const json::exception& e) {
-        // A number too large for a double ("1e400") is reported as out_of_range, without a
-        // position; the message quotes the number, which is enough to find it.
-        std::string what = e.what();
-        if (auto bracket = what.find("] "); bracket != std::string::npos)
-            what = what.substr(bracket + 2);
-        return Error{fileLabel + ": not valid JSON (" + what + ")"};
-    }
+    auto parsed =
+        parseJsonText(text, fileLabel, {limits.maxFileBytes, limits.maxDepth, "scene files"});
+    if (!parsed) return parsed.error();
+    auto doc = std::make_shared<json>(std::move(parsed.value()));
     if (!doc->is_object()) return top.error("an object {\"objects\": [...]}", *doc);
     for (auto it = doc->begin(); it != doc->end(); ++it)
         if (it.key() != "objects" && it.key() != "name")

@@ -3,6 +3,7 @@
 #include "engine/type_builder.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
+#include "game/ads/rewarded_coins.h"
 #include "game/front_end/bgm_loop.h"
 #include "game/front_end/load_screen.h"
 #include "game/front_end/register_panel_utilities.h"
@@ -18,6 +19,7 @@
 #include "game/level_play/sound_controller.h"
 #include "game/level_play/timer.h"
 #include "game/level_play/tutorial.h"
+#include "game/saved_state/manage_coins.h"
 
 void registerGameTypes() {
     tp::types().add<BookReadingScript>("BookReadingScript");
@@ -36,6 +38,8 @@ void registerGameTypes() {
     tp::types().add<BGMLoop>("BGMLoop");
     tp::types().add<NativeAd>("NativeAd");
     tp::types().add<MobAdsNetwork>("MobAdsNetwork");
+    tp::types().add<RewardedCoins>("RewardedCoins");
+    tp::types().add<ManageCoins>("ManageCoins");
     registerFrontEndScreens();
     registerPanelUtilities();
 }

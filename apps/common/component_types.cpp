@@ -1,6 +1,7 @@
 #include "apps/common/component_types.h"
 
 #include "apps/common/demo_components.h"
+#include "engine/animation/register_animation.h"
 #include "engine/audio_source.h"
 #include "engine/physics/register_physics.h"
 #include "engine/ui/register_ui.h"
@@ -12,6 +13,7 @@ void registerAllComponentTypes() {
     AudioSource::registerType();
     registerUiTypes();
     registerPhysicsTypes();
+    registerAnimationTypes();
     registerGameTypes();
     registerDemoComponents();
 }

@@ -209,6 +209,12 @@ def scene():
                 "levelCompleteSound": "/Sounds/LevelComplete",
                 "levelFailedSound": "/Sounds/LevelFailed",
                 "jungleAmbience": "/Sounds/JungleAmbience"}}]},
+        {"name": "Coins", "components": [{"type": "RewardedCoins", "fields": {
+            "watchAdForCoins": "/Canvas/WatchAdForCoins",
+            "noInternet": "/Canvas/CoinsNoInternet",
+            "normalBtnSound": "/Sounds/Click"}}]},
+        {"name": "Wallet", "components": [{"type": "ManageCoins", "fields": {
+            "showCoins": "/Canvas/HUD/CoinsLabel"}}]},
         {"name": "Terrain", "components": [{"type": "Terrain", "fields": {
             "width": 129, "depth": 129, "spacing": 1, "origin": [-64, 0, -64],
             "baseHeight": 0, "hillHeight": 1.5, "hillScale": 40, "seed": 7}}]},
@@ -256,6 +262,8 @@ def scene():
             {"name": "HUD", "components": [{"type": "RectTransform"}], "children": [
                 label("Clock", "", traced=True, extra=[{"type": "Timer", "fields": {"timeText": "."}}]),
                 label("CountdownText", "", traced=True),
+                button("CoinsButton", call("WatchAdForCoins", obj="/Coins", component="RewardedCoins")),
+                label("CoinsLabel", "0 $"),
                 {"name": "HealthBar", "components": [{"type": "RectTransform"},
                                                      {"type": "Slider", "fields": {"value": 1}}]}]},
             panel("StoryPanel", [
@@ -269,12 +277,24 @@ def scene():
                                     button("MenuButton", call("Menu"))]),
             panel("LastLevelComplete", [button("RestartButton", call("Restart")),
                                         button("MenuButton", call("Menu"))]),
-            panel("LevelFailed", [button("RestartButton", call("Restart")),
+            panel("LevelFailed", [button("ReviveButton", call("WatchAddRevive")),
+                                  button("RestartButton", call("Restart")),
                                   button("MenuButton", call("Menu"))]),
             panel("RateUs", [button("RateButton", call("RateUs")),
                              button("LaterButton", call("RateLater"))]),
-            panel("WatchAdRevive", []),
-            panel("NoInternet", []),
+            panel("WatchAdRevive", [label("Offer", "Watch a short video to get back on your paws?"),
+                                    button("WatchButton", call("ShowRewardedAdRevive")),
+                                    button("DeclineButton", call("NoWatchAdBtn"))]),
+            panel("NoInternet", [label("Message", "No video is available right now."),
+                                 button("OkButton", call("NoInterOk"))]),
+            panel("WatchAdForCoins", [label("Offer", "Watch a short video for 100 coins?"),
+                                      button("WatchButton", call("ShowRewardedAd", obj="/Coins",
+                                                                 component="RewardedCoins")),
+                                      button("LaterButton", call("watchLater", obj="/Coins",
+                                                                 component="RewardedCoins"))]),
+            panel("CoinsNoInternet", [label("Message", "No video is available right now."),
+                                      button("OkButton", call("noInternetOk", obj="/Coins",
+                                                              component="RewardedCoins"))]),
             load_screen("MenuLoadScreen", 0),
             load_screen("RestartLoadScreen", 3)]}]}
 

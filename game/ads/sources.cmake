@@ -2,3 +2,4 @@ list(APPEND TP_GAME_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/native_ad.cpp
 )
 list(APPEND TP_GAME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/mob_ads_network.cpp)
+list(APPEND TP_GAME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/rewarded_coins.cpp)

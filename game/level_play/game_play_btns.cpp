@@ -1,12 +1,19 @@
 #include "game/level_play/game_play_btns.h"
 
+#include "engine/animal/animal_character.h"
 #include "engine/audio_listener.h"
+#include "engine/device_services.h"
+#include "engine/physics/terrain.h"
+#include "engine/trace.h"
 #include "engine/type_builder.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/slider.h"
 #include "engine/world.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 #include "game/analytics/analytics.h"
 #include "game/front_end/level_selection.h"
+#include "game/level_play/game_play_manager.h"
 #include "game/level_play/game_play_references.h"
 #include "game/level_play/level.h"
 #include "game/level_play/sound_controller.h"
@@ -42,7 +49,11 @@ void GamePlayBtns::describe(tp::TypeBuilder<GamePlayBtns>& t) {
         .method("showStory", &GamePlayBtns::showStory)
         .method("RateUs", &GamePlayBtns::RateUs)
         .method("RateLater", &GamePlayBtns::RateLater)
-        .method("Reset", &GamePlayBtns::Reset);
+        .method("Reset", &GamePlayBtns::Reset)
+        .method("WatchAddRevive", &GamePlayBtns::WatchAddRevive)
+        .method("ShowRewardedAdRevive", &GamePlayBtns::ShowRewardedAdRevive)
+        .method("NoInterOk", &GamePlayBtns::NoInterOk)
+        .method("NoWatchAdBtn", &GamePlayBtns::NoWatchAdBtn);
 }
 
 void GamePlayBtns::update() {
@@ -131,4 +142,113 @@ void GamePlayBtns::Reset() {
     if (resetTime <= 3) return;
     resetTime = 0;
     SoundController::click();
+}
+
+// --- revive ------------------------------------------------------------------------------
+
+void GamePlayBtns::WatchAddRevive() {
+    if (SoundController::instance != nullptr) SoundController::instance->GamePlayMusicOff();
+    if (GamePrefs::GetSound() == 2) SoundController::click();
+    tp::AudioListener::setPaused(true);
+    if (refs() != nullptr) setActiveIfAlive(refs()->watchAdRevive, true);
+    world().setTimeScale(0);
+    Timer::timerIsRunning = false;
+}
+
+void GamePlayBtns::ShowRewardedAdRevive() {
+    SoundController::click();
+    MobAdsNetwork* ads = MobAdsNetwork::live();
+    if (tp::device().internetReachability() == tp::Reachability::None || ads == nullptr) {
+        if (refs() != nullptr) setActiveIfAlive(refs()->noInternet, true);
+        return;
+    }
+    // The answer may come after the scene is gone: test the handler first.
+    tp::ComponentRef<GamePlayBtns> self(this);
+    ads->ShowRewardedAd(
+        [self] {
+            if (GamePlayBtns* b = self.get()) b->Revive();
+        },
+        [self] {
+            if (GamePlayBtns* b = self.get()) b->RewardFailedRevive();
+        });
+}
+
+void GamePlayBtns::Revive() {
+    startRoutine(ReviveDelay());
+}
+
+void GamePlayBtns::RewardFailedRevive() {
+    Analytics::rewardedVideoFailed("GamePlay", "Revive", 1);
+    if (refs() != nullptr) setActiveIfAlive(refs()->noInternet, true);
+}
+
+void GamePlayBtns::NoInterOk() {
+    world().setTimeScale(1);
+    Timer::timerIsRunning = true;
+    SoundController::click();
+    if (refs() != nullptr) {
+        setActiveIfAlive(refs()->watchAdRevive, false);
+        setActiveIfAlive(refs()->noInternet, false);
+    }
+    unpauseSound();
+}
+
+void GamePlayBtns::NoWatchAdBtn() {
+    world().setTimeScale(1);
+    SoundController::click();
+    if (refs() != nullptr) setActiveIfAlive(refs()->watchAdRevive, false);
+    unpauseSound();
+}
+
+tp::Routine GamePlayBtns::ReviveDelay() {
+    co_await tp::endOfFrame();
+    RespawnPlayer();
+    GamePlayReferences* r = refs();
+    if (r != nullptr) {
+        if (tp::Slider* bar = r->slider.get()) {
+            bar->setMaxValue(1);
+            bar->setValue(1);
+        }
+    }
+    Timer::timerIsRunning = true;
+    if (r != nullptr) {
+        setActiveIfAlive(r->watchAdRevive, false);
+        setActiveIfAlive(r->levelFailed, false);
+    }
+    unpauseSound();
+    if (SoundController::instance != nullptr) SoundController::instance->GamePlayMusicOn();
+    if (r != nullptr) {
+        r->setControlsEnabled(true);
+        r->setMiniMapEnabled(true);
+    }
+    if (GamePlayManager* manager = GamePlayManager::instance) {
+        // The same attempt goes on: its next end counts again.
+        manager->resumeAttempt();
+        manager->SetSettings();
+    }
+    NativeAd::setCanvasEnabled(false);
+    world().setTimeScale(1);
+    Analytics::rewardGivenToUser("GamePlay", "Revived", 1);
+}
+
+void GamePlayBtns::RespawnPlayer() {
+    GamePlayReferences* r = refs();
+    tp::SceneObject* wolf = r != nullptr ? r->Player.get() : nullptr;
+    if (wolf == nullptr) return;
+    tp::Vec3 forward = wolf->forward();
+    if (auto* controller = wolf->getComponent<tp::AnimalCharacter>()) {
+        controller->setStatActive("Health", true);
+        controller->setStatsEnabled(true);
+        controller->setModesEnabled(true);
+        controller->resetStat("Health");
+        forward = controller->forward();
+    }
+    const tp::Vec3 p = wolf->position();
+    tp::Vec3 target{p.x + 30 * forward.x, p.y, p.z + 30 * forward.z};
+    if (tp::Terrain* terrain = tp::Terrain::active()) target.y = terrain->sampleHeight(target);
+    wolf->setPosition(target);
+    wolf->setActive(true);
+    tp::trace().emit("player_respawned", {{"x", static_cast<double>(target.x)},
+                                          {"y", static_cast<double>(target.y)},
+                                          {"z", static_cast<double>(target.z)}});
 }

@@ -23,9 +23,21 @@ class GamePlayBtns : public tp::Component {
     void RateLater();
     void Reset();
 
+    // Revive: an offer over the failed panel, a rewarded video, and the wolf back 30 units on.
+    void WatchAddRevive();
+    void ShowRewardedAdRevive();
+    void Revive();
+    void RewardFailedRevive();
+    void NoInterOk();
+    void NoWatchAdBtn();
+    // Brings the wolf back to life 30 units ahead, at the terrain's height there (its own
+    // height when no terrain is active).
+    void RespawnPlayer();
+
   protected:
     void update() override;
 
   private:
+    tp::Routine ReviveDelay();
     bool nextLevelUsed_ = false;
 };

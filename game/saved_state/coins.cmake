@@ -1,0 +1,1 @@
+list(APPEND TP_GAME_SOURCES ${CMAKE_CURRENT_LIST_DIR}/manage_coins.cpp)

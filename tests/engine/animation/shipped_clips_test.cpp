@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/animation/animation.h"
+#include "engine/animation/clip_reader.h"
+#include "tests/engine/animation/animation_scene.h"
+
+namespace tp {
+namespace {
+
+using animation_test::LogCapture;
+
+const char* const kKinds[] = {"deer", "boar", "hare", "wolf", "bear"};
+const char* const kParts[] = {"Body", "Head", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"};
+const char* const kClips[] = {"idle", "walk", "run", "attack", "hurt", "death"};
+
+std::string clipFile(const std::string& kind) {
+    return std::string(TP_CONTENT_DIR) + "/animation/" + kind + ".json";
+}
+
+TEST(ShippedClips, EveryKindLoadsWithTheSixClipsOnTheModelsParts) {
+    for (const std::string kind : kKinds) {
+        SCOPED_TRACE(kind);
+        auto read = readClipSet(clipFile(kind));
+        ASSERT_TRUE(read) << read.error().message;
+        const ClipSet& set = read.value();
+        ASSERT_EQ(set.clips.size(), 6u);
+        for (std::size_t i = 0; i < 6; ++i) {
+            EXPECT_EQ(set.clips[i].name, kClips[i]);
+            // Gaits and idling loop; a strike, a flinch and a fall play once and hold.
+            EXPECT_EQ(set.clips[i].loop, i < 3) << kClips[i];
+        }
+        ASSERT_EQ(set.targets.size(), 7u);
+        for (const TrackTarget& target : set.targets)
+            EXPECT_NE(std::find(std::begin(kParts), std::end(kParts), target.path),
+                      std::end(kParts))
+                << target.path;
+    }
+}
+
+// The model as the clips expect it: the seven parts under the animated object, at rest.
+SceneObject* buildModel(World& world, const std::string& kind) {
+    SceneObject* root = world.createObject(kind);
+    for (const char* part : kParts)
+        world.createObject(part, root)->setLocalPosition({0, 0.5f, 0});
+    return root;
+}
+
+// Where a leg's foot points along the body (+z forward), as the clip turns it.
+float footForward(SceneObject* root, const char* leg) {
+    return (root->findChild(leg)->localRotation() * Vec3{0, -1, 0}).z;
+}
+
+TEST(ShippedClips, EachClipPlaysOnAModelLegsSwingInPairsAndDeathEndsOnTheSide) {
+    registerAnimationTypes();
+    setAnimationContentDir(TP_CONTENT_DIR);
+    for (const std::string kind : kKinds) {
+        SCOPED_TRACE(kind);
+        LogCapture log;
+        World world;
+        SceneObject* root = buildModel(world, kind);
+        auto* animation = root->addComponent<Animation>();
+        animation->setClips("animation/" + kind + ".json");
+        world.step(0);
+        EXPECT_EQ(animation->current(), "idle") << "plays the first clip by itself";
+        const ClipSet* set = animation->clipSet();
+        ASSERT_NE(set, nullptr);
+
+        for (const char* gait : {"walk", "run"}) {
+            // A quarter into the stride the legs are at their widest: two swing forward and two
+            // back, by the same angle.
+            animation->play(gait);
+            world.step(set->find(gait)->length / 4);
+            std::vector<float> feet;
+            for (const char* leg : {"LegFL", "LegFR", "LegBL", "LegBR"})
+                feet.push_back(footForward(root, leg));
+            std::sort(feet.begin(), feet.end());
+            EXPECT_NEAR(feet[0], feet[1], 1e-3) << gait;
+            EXPECT_NEAR(feet[2], feet[3], 1e-3) << gait;
+            EXPECT_NEAR(feet[0], -feet[3], 1e-3) << gait;
+            EXPECT_GT(feet[3], 0.2f) << gait;
+        }
+
+        for (const char* clip : kClips) {
+            animation->play(clip);
+            const double length = set->find(clip)->length;
+            for (double t = 0; t < length + 0.1; t += 1.0 / 30)
+                world.step(1.0 / 30);
+        }
+        // The death clip rolls the body a quarter turn onto its side and lowers it.
+        SceneObject* body = root->findChild("Body");
+        const Vec3 up = body->localRotation() * Vec3{0, 1, 0};
+        EXPECT_NEAR(up.y, 0, 0.02);
+        EXPECT_LT(body->localPosition().y, 0.5f);
+        EXPECT_EQ(animation->current(), "death");
+        EXPECT_FALSE(animation->isPlaying("death"));
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    }
+}
+
+}  // namespace
+}  // namespace tp
