@@ -7,6 +7,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/raw_image.h"
 #include "engine/world.h"
+#include "game/ads/ad_request.h"
 #include "game/saved_state/game_prefs.h"
 
 tp::ComponentRef<MobAdsNetwork> MobAdsNetwork::instance;
@@ -143,13 +144,8 @@ void MobAdsNetwork::onInitialized() {
 }
 
 tp::AdRequest MobAdsNetwork::CreateAdRequest() const {
-    const int consent = GamePrefs::store().hasKey(GamePrefs::consentSetKey)
-                            ? GamePrefs::store().getInt(GamePrefs::consentSetKey)
-                            : 0;
-    tp::AdRequest::Builder builder;
-    builder.addKeyword("game");
-    if (consent != 1) builder.addExtra("npa", "1");
-    return builder.build();
+    // The same rules as every other ad component of the game, kept in one place.
+    return adRequestForConsent();
 }
 
 // --- banner ------------------------------------------------------------------------------

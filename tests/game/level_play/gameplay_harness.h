@@ -14,6 +14,7 @@
 #include "backends/sqlite_store/sqlite_store.h"
 #include "engine/audio_listener.h"
 #include "engine/audio_source.h"
+#include "engine/physics/register_physics.h"
 #include "engine/scene_data.h"
 #include "engine/trace.h"
 #include "engine/ui/register_ui.h"
@@ -47,6 +48,7 @@ struct GameplayHarness {
     explicit GameplayHarness(int level, int sound = 2, int music = 2, int vibration = 2) {
         AudioSource::registerType();
         registerUiTypes();
+        registerPhysicsTypes();
         registerGameTypes();
         GamePrefs::useStore(store.get());
         GamePrefs::SetSound(sound);
