@@ -11,7 +11,7 @@
 
 #include "backends/bullet_physics/character_mover.h"
 #include "backends/bullet_physics/collision_groups.h"
-#include "backends/bullet_physics/height_grid.h"
+#include "engine/height_grid.h"
 #include "engine/log.h"
 
 namespace tp {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "backends/bullet_physics/height_grid.h"
+#include "engine/height_grid.h"
 #include "engine/math.h"
 #include "platform/physics.h"
 

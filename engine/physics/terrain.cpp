@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/height_grid.h"
 #include "engine/log.h"
 #include "engine/scene_object.h"
 #include "engine/type_builder.h"
@@ -224,27 +225,10 @@ bool Terrain::contains(float x, float z) const {
 
 float Terrain::sampleHeight(const Vec3& worldPos) const {
     const float outside = origin_.y + baseHeight_;
-    if (heights_.empty() || !contains(worldPos.x, worldPos.z)) return outside;
-    // The same cell and triangle choice as the physics world's height grid, in double, so the
-    // two agree to the last few digits.
-    const double fx = (static_cast<double>(worldPos.x) - origin_.x) / spacing_;
-    const double fz = (static_cast<double>(worldPos.z) - origin_.z) / spacing_;
-    const int ix = std::min(static_cast<int>(fx), width_ - 2);
-    const int iz = std::min(static_cast<int>(fz), depth_ - 2);
-    const double u = fx - ix;
-    const double v = fz - iz;
-    auto sample = [this](int x, int z) -> double {
-        return heights_[static_cast<std::size_t>(z) * width_ + x];
-    };
-    double h = 0;
-    if (u + v <= 1.0) {
-        const double h00 = sample(ix, iz);
-        h = h00 + u * (sample(ix + 1, iz) - h00) + v * (sample(ix, iz + 1) - h00);
-    } else {
-        const double h11 = sample(ix + 1, iz + 1);
-        h = h11 + (1.0 - u) * (sample(ix, iz + 1) - h11) + (1.0 - v) * (sample(ix + 1, iz) - h11);
-    }
-    return static_cast<float>(origin_.y + h);
+    if (heights_.empty()) return outside;
+    return HeightGrid::heightAt(heights_.data(), width_, depth_, spacing_, origin_, worldPos.x,
+                                worldPos.z)
+        .value_or(outside);
 }
 
 TerrainDesc Terrain::desc() const {

@@ -103,18 +103,14 @@ tp::Routine RewardedCoins::completeReward() {
     if (GamePrefs::GetSound() == 2) tp::AudioListener::setPaused(false);
 }
 
-void RewardedCoins::watchLater() {
-    setActive(watchAdForCoins, false);
-    musicOn();
-    if (GamePrefs::GetSound() == 2) {
-        tp::AudioListener::setPaused(false);
-        if (tp::AudioSource* s = normalBtnSound.get()) s->play();
-    }
-    world().setTimeScale(1);
-}
+void RewardedCoins::watchLater() { closeOffer(); }
 
 void RewardedCoins::noInternetOk() {
     setActive(noInternet, false);
+    closeOffer();
+}
+
+void RewardedCoins::closeOffer() {
     setActive(watchAdForCoins, false);
     musicOn();
     if (GamePrefs::GetSound() == 2) {

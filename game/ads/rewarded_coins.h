@@ -29,4 +29,6 @@ class RewardedCoins : public tp::Component {
     void musicOn();
     void musicOff();
     void clickIfSoundOn();
+    // Closes the offer without a reward: music back, sound back, time running.
+    void closeOffer();
 };

@@ -1,4 +1,4 @@
-#include "backends/bullet_physics/height_grid.h"
+#include "engine/height_grid.h"
 
 #include <algorithm>
 #include <cassert>
@@ -33,9 +33,22 @@ std::optional<HeightGrid::Cell> HeightGrid::cellAt(float x, float z) const {
 }
 
 std::optional<float> HeightGrid::height(float x, float z) const {
-    const auto cell = cellAt(x, z);
-    if (!cell) return std::nullopt;
-    const auto [ix, iz, u, v] = *cell;
+    return heightAt(heights_.data(), width_, depth_, spacing_, origin_, x, z);
+}
+
+std::optional<float> HeightGrid::heightAt(const float* heights, int width, int depth, float spacing,
+                                          const Vec3& origin, float x, float z) {
+    const double fx = (static_cast<double>(x) - origin.x) / spacing;
+    const double fz = (static_cast<double>(z) - origin.z) / spacing;
+    // Written so that a NaN coordinate fails the test too.
+    if (!(fx >= 0.0 && fx <= width - 1 && fz >= 0.0 && fz <= depth - 1)) return std::nullopt;
+    // The far edge belongs to the last cell, so every point of the grid has a cell.
+    const int ix = std::min(static_cast<int>(fx), width - 2);
+    const int iz = std::min(static_cast<int>(fz), depth - 2);
+    const double u = fx - ix, v = fz - iz;
+    auto sample = [&](int sx, int sz) -> double {
+        return heights[static_cast<std::size_t>(sz) * static_cast<std::size_t>(width) + sx];
+    };
     double h = 0;
     if (u + v <= 1.0) {
         // The triangle of samples (ix, iz), (ix, iz + 1), (ix + 1, iz).
@@ -46,7 +59,7 @@ std::optional<float> HeightGrid::height(float x, float z) const {
         const double h11 = sample(ix + 1, iz + 1);
         h = h11 + (1.0 - u) * (sample(ix, iz + 1) - h11) + (1.0 - v) * (sample(ix + 1, iz) - h11);
     }
-    return static_cast<float>(origin_.y + h);
+    return static_cast<float>(origin.y + h);
 }
 
 std::optional<Vec3> HeightGrid::normal(float x, float z) const {

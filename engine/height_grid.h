@@ -28,6 +28,10 @@ class HeightGrid {
 
     // World height at (x, z); nothing outside the grid. Cost: about 15 ns.
     std::optional<float> height(float x, float z) const;
+    // The same on samples held elsewhere (the Terrain component keeps its own): the cell and
+    // triangle split the physics world's heightfield uses, so both agree to the last digits.
+    static std::optional<float> heightAt(const float* heights, int width, int depth, float spacing,
+                                         const Vec3& origin, float x, float z);
     // Unit upward normal of the triangle at (x, z); nothing outside the grid.
     std::optional<Vec3> normal(float x, float z) const;
 
