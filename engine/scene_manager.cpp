@@ -105,7 +105,9 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int index) {
 
 void SceneManager::frameStep() {
     for (auto& load : asyncLoads_) {
-        if (load->done_ || !load->parsed_ || !load->allowSceneActivation) continue;
+        // Once activation is allowed the frame waits for the parse to end, so the scene
+        // arrives at the same frame of a fixed-step run however fast the machine parses.
+        if (load->done_ || !load->allowSceneActivation) continue;
         if (load->worker_.joinable()) load->worker_.join();
         Result<ParsedScene>& parsed = *load->result_;
         if (!parsed) {

@@ -3,7 +3,9 @@
 // Loading replaces every root object except those marked to survive loads. A synchronous load
 // parses and builds at once and swaps at the end of the current frame (at once outside a
 // frame); an asynchronous load parses on a worker thread, reports progress, and builds and
-// swaps on the main thread once activation is allowed. Either way a bad file leaves the
+// swaps on the main thread at the end of the first frame in which activation is allowed,
+// waiting there for the parse if it is still running, so a fixed-step run gets the new scene
+// at the same frame on every machine. Either way a bad file leaves the
 // current scene as it was and reports one clear error.
 #pragma once
 

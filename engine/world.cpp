@@ -28,6 +28,7 @@ World::World() = default;
 World::~World() {
     // The world ending is every object's end: components hear onDisable and onDestroy, so
     // class-wide references they registered are cleared, as on any destruction.
+    tearingDown_ = true;
     for (SceneObject* root : roots())
         destroyNow(*root);
     // Routine frames may hold references into components: destroy them first.
@@ -148,7 +149,8 @@ void World::refreshHierarchy(SceneObject& object) {
     const bool changed = nowActive != object.activeInHierarchy_;
     object.activeInHierarchy_ = nowActive;
     if (changed) {
-        if (object.panel_)
+        // The world's own end hides nothing a player would see: no panel events then.
+        if (object.panel_ && !tearingDown_)
             trace().emit(nowActive ? "panel_shown" : "panel_hidden", {{"path", object.path()}});
         if (!nowActive) stopRoutinesOf(object);
     }

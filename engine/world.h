@@ -160,6 +160,7 @@ class World {
     int nextHookId_ = 1;
     std::vector<std::shared_ptr<SceneObject>> stagedKeep_;  // holds a copy's subtree while built
     bool quitRequested_ = false;
+    bool tearingDown_ = false;
     bool inFrame_ = false;
 };
 

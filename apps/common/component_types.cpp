@@ -1,6 +1,5 @@
 #include "apps/common/component_types.h"
 
-#include "apps/common/demo_components.h"
 #include "engine/animation/register_animation.h"
 #include "engine/audio_source.h"
 #include "engine/physics/register_physics.h"
@@ -15,7 +14,6 @@ void registerAllComponentTypes() {
     registerPhysicsTypes();
     registerAnimationTypes();
     registerGameTypes();
-    registerDemoComponents();
 }
 
 }  // namespace tp

@@ -138,6 +138,11 @@ int run(const tp::Options& options, const char* argv0) {
     tp::AudioDeviceScope audioScope(audio);
     // Links may open only inside the game's own folders.
     tp::PosixDevice desktop({content});
+    if (options.headless) {
+        // A headless run never starts the desktop's link handler; the trace still shows the
+        // link the game asked for.
+        desktop.setLauncher([](const std::vector<std::string>&) { return true; });
+    }
     tp::setDevice(&desktop);
     // Ads come from the simulated local network: nothing leaves the machine.
     tp::SimAdNetwork ads;
@@ -150,6 +155,10 @@ int run(const tp::Options& options, const char* argv0) {
         tp::World world;
         tp::attachAudio(world);
         tp::attachPhysics(world);
+        // The exit confirmation asks the device to quit; the loop ends at the next frame.
+        world.addHook(tp::World::Phase::PreFrame, [&world, &desktop] {
+            if (desktop.quitRequested()) world.quit();
+        });
         tp::InputJoystick stick(world);
         tp::JoystickScope stickScope(stick);
         auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");

@@ -103,7 +103,9 @@ tp::Routine RewardedCoins::completeReward() {
     if (GamePrefs::GetSound() == 2) tp::AudioListener::setPaused(false);
 }
 
-void RewardedCoins::watchLater() { closeOffer(); }
+void RewardedCoins::watchLater() {
+    closeOffer();
+}
 
 void RewardedCoins::noInternetOk() {
     setActive(noInternet, false);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "apps/common/component_types.h"
-#include "apps/common/demo_components.h"
 #include "engine/component.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -19,6 +18,7 @@
 #include "engine/scene_data.h"
 #include "engine/scene_object.h"
 #include "engine/type_builder.h"
+#include "engine/ui/button.h"
 #include "engine/world.h"
 
 namespace {
@@ -125,13 +125,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 checkCall(probe->onDone, built);
                 for (const tp::MethodCall& call : probe->onFire)
                     checkCall(call, built);
-            } else if (auto* button = dynamic_cast<tp::DemoButton*>(component.get())) {
-                for (const tp::MethodCall& call : button->onClick)
+            } else if (auto* button = dynamic_cast<tp::Button*>(component.get())) {
+                for (const tp::MethodCall& call : button->onClick())
                     checkCall(call, built);
-            } else if (auto* blinker = dynamic_cast<tp::DemoBlinker*>(component.get())) {
-                checkReference(blinker->panel, built);
-            } else if (auto* settings = dynamic_cast<tp::DemoSettings*>(component.get())) {
-                checkReference(settings->privacyPanel, built);
             }
         }
     }

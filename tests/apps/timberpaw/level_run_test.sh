@@ -9,8 +9,6 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# first_line PATTERN FILE: line number of the first line holding PATTERN (fixed string).
-first_line() { grep -nF "$1" "$2" | head -1 | cut -d: -f1; }
 # time_of PATTERN FILE: the "t" of the first line holding PATTERN.
 time_of() { grep -F "$1" "$2" | head -1 | sed -E 's/^\{"t":([0-9.e+-]+),.*/\1/'; }
 
@@ -19,10 +17,10 @@ in_order() {
     shift
     local line=0 pattern found
     for pattern in "$@"; do
-        found=$(first_line "$pattern" "$file")
-        [ -n "$found" ] || fail "missing trace event $pattern"
-        [ "$found" -gt "$line" ] || fail "event out of order: $pattern"
-        line=$found
+        # The first such event after the previous one.
+        found=$(tail -n +$((line + 1)) "$file" | grep -nF "$pattern" | head -1 | cut -d: -f1)
+        [ -n "$found" ] || fail "missing trace event (in this order): $pattern"
+        line=$((line + found))
     done
 }
 
