@@ -143,9 +143,17 @@ int run(const tp::Options& options, const char* argv0) {
         // link the game asked for.
         desktop.setLauncher([](const std::vector<std::string>&) { return true; });
     }
+    if (options.network)
+        desktop.forceReachability(*options.network == "none" ? tp::Reachability::None
+                                                             : tp::Reachability::LocalNetwork);
     tp::setDevice(&desktop);
     // Ads come from the simulated local network: nothing leaves the machine.
-    tp::SimAdNetwork ads;
+    tp::SimAdSettings adSettings;
+    adSettings.fill = {options.adFill, options.adFill, options.adFill, options.adFill};
+    adSettings.failToShow = options.adFailShow;
+    adSettings.viewer =
+        options.adCloseEarly ? tp::SimViewer::CloseEarly : tp::SimViewer::WatchToEnd;
+    tp::SimAdNetwork ads(adSettings, options.seed);
     tp::setAdSdk(&ads);
     tp::BulletPhysics physics;
     tp::PhysicsWorldScope physicsScope(physics);

@@ -48,6 +48,10 @@ std::string usageText() {
            "  --trace                print trace events as JSON lines on stdout\n"
            "  --trace-file F         write trace events to file F\n"
            "  --input-script FILE    play timed input actions from FILE\n"
+           "  --ad-fill F            share of ad requests the simulated network fills, 0 to 1\n"
+           "  --ad-fail-show         loaded videos fail to show\n"
+           "  --ad-close-early       the viewer closes every video before its end\n"
+           "  --network none|local   force the internet reachability the game sees\n"
            "  --analytics-dump       print the stored analytics events as JSON lines and exit\n";
 }
 
@@ -69,6 +73,22 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             o.trace = true;
         } else if (a == "--realtime") {
             o.realtime = true;
+        } else if (a == "--ad-fail-show") {
+            o.adFailShow = true;
+        } else if (a == "--ad-close-early") {
+            o.adCloseEarly = true;
+        } else if (a == "--ad-fill") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseNumber(a, *v, 0, 1);
+            if (!n) return n.error();
+            o.adFill = *n;
+        } else if (a == "--network") {
+            auto v = value();
+            if (!v) return v.error();
+            if (*v != "none" && *v != "local")
+                return Error{"--network expects none or local, got \"" + *v + "\""};
+            o.network = *v;
         } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script") {
             auto v = value();
             if (!v) return v.error();

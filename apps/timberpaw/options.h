@@ -25,6 +25,12 @@ struct Options {
     bool realtime = false;  // pace headless frames to the wall clock
     std::optional<std::string> traceFile;
     std::optional<std::string> inputScript;
+    // The simulated ad network: share of ad requests filled (0..1), whether a loaded video
+    // fails to show, and whether the viewer closes videos early.
+    double adFill = 1.0;
+    bool adFailShow = false;
+    bool adCloseEarly = false;
+    std::optional<std::string> network;  // "none" or "local": forces internet reachability
 };
 
 // Parses argv (without argv[0]). A bad command line returns one clear message.

@@ -61,6 +61,8 @@ TEST(Options, BadCommandLinesGiveOneClearMessage) {
         {{"--fixed-step", "0"}, "--fixed-step expects a number from 0.0001 to 1.000000, got \"0\""},
         {{"--data-dir", ""}, "--data-dir needs a non-empty path"},
         {{"--seed", "-3"}, "--seed expects a whole number 0 or more, got \"-3\""},
+        {{"--ad-fill", "1.5"}, "--ad-fill expects a number from 0.0000 to 1.000000, got \"1.5\""},
+        {{"--network", "wifi"}, "--network expects none or local, got \"wifi\""},
     };
     for (const Case& c : cases) {
         auto o = parseOptions(c.args);
