@@ -3,6 +3,7 @@
 #include "engine/ad_services.h"
 #include "engine/device_services.h"
 #include "engine/log.h"
+#include "engine/trace.h"
 #include "engine/type_builder.h"
 #include "engine/ui/label.h"
 #include "engine/ui/raw_image.h"
@@ -18,6 +19,13 @@ namespace {
 
 void debugLog(const std::string& text) {
     tp::device().debugLog(text);
+}
+
+// Runs a caller's rewarded-video callback, and says so in the trace.
+void runCallback(const std::function<void()>& callback, const char* which) {
+    if (!callback) return;
+    tp::trace().emit("ad_callback", {{"callback", which}});
+    callback();
 }
 
 // "letters.digits_and.underscores": dot-separated parts, each starting with a letter.
@@ -269,13 +277,11 @@ void MobAdsNetwork::CreateAndLoadRewardedAd() {
     h.onFailedToShow = [this](const tp::AdError& e) {
         rewardedShowing_ = false;
         RemoveRewardedEvents();
-        if (failAction_) failAction_();
+        runCallback(failAction_, "fail");
         CreateAndLoadRewardedAd();
         debugLog("RewardedAdFailedToShow event received with message: " + e.message);
     };
-    h.onUserEarnedReward = [this](const tp::Reward&) {
-        if (successAction_) successAction_();
-    };
+    h.onUserEarnedReward = [this](const tp::Reward&) { runCallback(successAction_, "success"); };
     h.onClosed = [this] {
         rewardedShowing_ = false;
         RemoveRewardedEvents();
@@ -301,7 +307,7 @@ void MobAdsNetwork::ShowRewardedAd(std::function<void()> Success, std::function<
     }
     const bool existed = static_cast<bool>(rewardedAd_);
     if (online() && initialized && rewardedAdUsed) CreateAndLoadRewardedAd();
-    if (failAction_) failAction_();
+    runCallback(failAction_, "fail");
     if (existed) debugLog("Rewarded ad is not ready yet");
 }
 

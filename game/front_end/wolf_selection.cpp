@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/trace.h"
 #include "engine/type_builder.h"
 #include "engine/ui/button.h"
 #include "engine/world.h"
@@ -61,6 +62,10 @@ void wolfSelection::update() {
     const float squared = glm::dot(toTarget, toTarget);
     if (squared < kArrivedSquared) {
         setArrowsInteractable(true);
+        if (gliding_) {
+            gliding_ = false;
+            tp::trace().emit("camera_glide", {{"phase", "end"}, {"wolf", count}});
+        }
         return;
     }
     const float distance = std::sqrt(squared);
@@ -118,6 +123,8 @@ void wolfSelection::showWolf(int index) {
     count = index;
     GamePrefs::setPlayer(count);
     camtarget = viewingPosition(count);
+    gliding_ = true;
+    tp::trace().emit("camera_glide", {{"phase", "start"}, {"wolf", count}});
     setArrowsInteractable(false);
     manageLock(count);
 }

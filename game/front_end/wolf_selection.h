@@ -70,4 +70,5 @@ class wolfSelection : public tp::Component {
     tp::Routine backSoon();
 
     bool missingPositionLogged_ = false;
+    bool gliding_ = false;  // between a new wolf's choice and the camera's arrival
 };

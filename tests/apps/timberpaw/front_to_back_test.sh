@@ -43,7 +43,10 @@ in_order "$t" \
     '"ev":"scene_loaded","index":0' \
     '"key":"Music","value":2' '"key":"Sound","value":2' '"key":"Vibration","value":2' \
     '"key":"Policy","value":1' '"id":"MainMenu:PrivacyAccepted:1"' \
-    '"ev":"scene_loaded","index":1' '"key":"Player","value":2' \
+    '"ev":"scene_loaded","index":1' \
+    '"ev":"camera_glide","phase":"start","wolf":1' '"ev":"camera_glide","phase":"end","wolf":1' \
+    '"ev":"camera_glide","phase":"start","wolf":2' '"key":"Player","value":2' \
+    '"ev":"camera_glide","phase":"end","wolf":2' \
     '"id":"WolfSelection:SelectedWolf:2"' \
     '"ev":"scene_loaded","index":2' '"key":"Level","value":10' \
     '"ev":"scene_loaded","index":3' '"status":"start","part1":"GamePlay","part2":"Level","score":2' \
@@ -55,6 +58,7 @@ in_order "$t" \
     '"ev":"level_failed","level":3' '"id":"GamePlay:LevelFailed:3"' \
     '"ev":"panel_shown","path":"/Canvas/WatchAdRevive"' \
     '"format":"rewarded","unit":"sim-rewarded-test","result":"earned_reward"' \
+    '"ev":"ad_callback","callback":"success"' \
     '"ev":"player_respawned","x":40' \
     '"id":"GamePlay:RewardGiven_Revived:1"' '"action":"reward_received","type":"rewarded_video","sdk":"GamePlay","placement":"1"' \
     '"ev":"scene_loaded","index":0' '"ev":"quit"'
@@ -78,10 +82,12 @@ in_order "$t" '"path":"/Canvas/WatchAdRevive"' '"format":"rewarded","unit":"sim-
 grep -qF '"ev":"player_respawned"' "$t" && fail "closed early: the wolf was revived"
 grep -qF 'RewardGiven_Revived' "$t" && fail "closed early: a reward was reported"
 grep -qF 'RewardFailed_Revive' "$t" && fail "closed early: a failure was reported"
+grep -qF '"ev":"ad_callback"' "$t" && fail "closed early: a callback ran"
 
 run no_fill --ad-fill 0
 t="$dir/no_fill.jsonl"
-in_order "$t" '"path":"/Canvas/WatchAdRevive"' '"id":"GamePlay:RewardFailed_Revive:1"' \
+in_order "$t" '"path":"/Canvas/WatchAdRevive"' '"ev":"ad_callback","callback":"fail"' \
+    '"id":"GamePlay:RewardFailed_Revive:1"' \
     '"action":"failed_show","type":"rewarded_video","sdk":"GamePlay","placement":"1"' \
     '"ev":"panel_shown","path":"/Canvas/NoInternet"'
 grep -qF '"ev":"player_respawned"' "$t" && fail "no fill: the wolf was revived"
