@@ -45,7 +45,7 @@ in_order "$t" \
     '"key":"Policy","value":1' '"id":"MainMenu:PrivacyAccepted:1"' \
     '"ev":"scene_loaded","index":1' \
     '"ev":"camera_glide","phase":"start","wolf":1' '"ev":"camera_glide","phase":"end","wolf":1' \
-    '"ev":"camera_glide","phase":"start","wolf":2' '"key":"Player","value":2' \
+    '"key":"Player","value":2' '"ev":"camera_glide","phase":"start","wolf":2' \
     '"ev":"camera_glide","phase":"end","wolf":2' \
     '"id":"WolfSelection:SelectedWolf:2"' \
     '"ev":"scene_loaded","index":2' '"key":"Level","value":10' \
