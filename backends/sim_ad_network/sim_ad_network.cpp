@@ -423,12 +423,14 @@ class SimBanner final : public BannerView {
     std::shared_ptr<BannerSlot> slot_;
 };
 
-class SimInterstitial final : public InterstitialAd {
+// An interstitial or a rewarded ad: the same handle over its slot in the network's core.
+template <class Interface, class Slot, class Handlers>
+class SimFullScreen final : public Interface {
   public:
-    SimInterstitial(std::weak_ptr<Core> core, std::shared_ptr<InterstitialSlot> slot)
+    SimFullScreen(std::weak_ptr<Core> core, std::shared_ptr<Slot> slot)
         : core_(std::move(core)), slot_(std::move(slot)) {}
-    ~SimInterstitial() override { destroy(); }
-    InterstitialHandlers& handlers() override { return slot_->handlers; }
+    ~SimFullScreen() override { destroy(); }
+    Handlers& handlers() override { return slot_->handlers; }
     void load(const AdRequest& request) override {
         if (auto c = core_.lock()) c->load(slot_, request);
     }
@@ -440,28 +442,11 @@ class SimInterstitial final : public InterstitialAd {
 
   private:
     std::weak_ptr<Core> core_;
-    std::shared_ptr<InterstitialSlot> slot_;
+    std::shared_ptr<Slot> slot_;
 };
 
-class SimRewarded final : public RewardedAd {
-  public:
-    SimRewarded(std::weak_ptr<Core> core, std::shared_ptr<RewardedSlot> slot)
-        : core_(std::move(core)), slot_(std::move(slot)) {}
-    ~SimRewarded() override { destroy(); }
-    RewardedHandlers& handlers() override { return slot_->handlers; }
-    void load(const AdRequest& request) override {
-        if (auto c = core_.lock()) c->load(slot_, request);
-    }
-    bool isLoaded() const override { return !core_.expired() && slot_->loaded; }
-    void show() override {
-        if (auto c = core_.lock()) c->show(slot_);
-    }
-    void destroy() override { destroyIn(core_, *slot_); }
-
-  private:
-    std::weak_ptr<Core> core_;
-    std::shared_ptr<RewardedSlot> slot_;
-};
+using SimInterstitial = SimFullScreen<InterstitialAd, InterstitialSlot, InterstitialHandlers>;
+using SimRewarded = SimFullScreen<RewardedAd, RewardedSlot, RewardedHandlers>;
 
 class SimNativeLoader final : public NativeAdLoader {
   public:

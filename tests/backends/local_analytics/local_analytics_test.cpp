@@ -13,34 +13,17 @@
 
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "tests/support/temp_dir.h"
 
 namespace tp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempDir;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::SizeIs;
-
-// A fresh, empty folder under the system temp dir, removed again at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("tp_local_analytics_" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // Collects every error line logged while alive.
 class ErrorLines {

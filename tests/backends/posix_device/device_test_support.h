@@ -12,29 +12,11 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "tests/support/temp_dir.h"
 
 namespace tp::testing_support {
 
-// A fresh, empty folder under the system temp dir, removed again at the end of the test.
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tp_posix_device_" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
+using tp::test::TempDir;
 
 // Sets (or, with nullopt, unsets) one environment variable and restores the old value after.
 class ScopedEnv {

@@ -13,29 +13,13 @@
 
 #include "backends/local_analytics/local_analytics.h"
 #include "engine/trace.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tp::test::TempDir;
 using Json = nlohmann::ordered_json;
-
-class TempDir {
-  public:
-    TempDir() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("tp_game_analytics_" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 // One service event as "kind {fields}", the fields in the order the service lists them.
 std::string describe(const std::string& kind, const Json& fields) {

@@ -25,19 +25,13 @@
 #include "game/level_play/timer.h"
 #include "game/register_game_types.h"
 #include "game/saved_state/game_prefs.h"
+#include "tests/support/temp_dir.h"
 
 namespace tp {
 
-inline std::filesystem::path makeTempDir() {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("timberpaw-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
-
 struct GameplayHarness {
-    std::filesystem::path dir = makeTempDir();
+    test::TempDir tempDir;
+    std::filesystem::path dir = tempDir.path();
     std::unique_ptr<SqliteStore> store = SqliteStore::open(dir);
     LocalAnalytics analytics{dir};
     NullAudio audio;
@@ -66,8 +60,6 @@ struct GameplayHarness {
         world.reset();
         Analytics::useService(nullptr);
         GamePrefs::useStore(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // A fresh world with the fixture scene, as a scene reload would give.

@@ -37,22 +37,16 @@
 #include "game/front_end/level_selection.h"
 #include "game/register_game_types.h"
 #include "game/saved_state/game_prefs.h"
+#include "tests/support/temp_dir.h"
 
 namespace tp {
-
-inline std::filesystem::path makeScreensTempDir() {
-    std::random_device rd;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("timberpaw-screens-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 struct FrontEndRun {
     using Prefs = std::map<std::string, int>;
 
     const std::filesystem::path content = TP_CONTENT_DIR;
-    std::filesystem::path dir = makeScreensTempDir();
+    test::TempDir tempDir;
+    std::filesystem::path dir = tempDir.path();
     std::unique_ptr<SqliteStore> store;
     std::unique_ptr<LocalAnalytics> analytics;
     std::unique_ptr<SimAdNetwork> ads;
@@ -88,8 +82,6 @@ struct FrontEndRun {
     ~FrontEndRun() {
         shutDown();
         setDevice(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
 
     // The game is closed and started again on the same data folder.

@@ -16,17 +16,14 @@ namespace fs = std::filesystem;
 
 // A content folder whose name needs escaping, with the shipped page and one other file.
 struct ContentFolder {
-    fs::path root = makeScreensTempDir();
+    test::TempDir temp;
+    fs::path root = temp.path();
     fs::path content = root / "my game" / "content";
     ContentFolder() {
         fs::create_directories(content / "privacy");
         fs::create_directories(content / "scenes");
         std::ofstream(content / "privacy" / "privacy-policy.html") << "<p>policy</p>";
         std::ofstream(content / "scenes" / "main_menu.json") << "{}";
-    }
-    ~ContentFolder() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 
