@@ -94,6 +94,8 @@ class World {
     // Sends onApplicationQuit to every active component (once) and stops runFor.
     void quit();
     bool quitRequested() const { return quitRequested_; }
+    // True while the world itself is ending (its destructor destroys every object).
+    bool tearingDown() const { return tearingDown_; }
 
     // Delivers a contact to the components of an object (used by the physics glue).
     enum class ContactKind { TriggerEnter, TriggerExit, Collision };

@@ -28,4 +28,8 @@ class BGMLoop : public tp::Component {
 
   protected:
     void awake() override;
+    void onDestroy() override;
+
+  private:
+    bool registered_ = false;  // this object is (or was) the registered music object
 };

@@ -71,6 +71,10 @@ at_least_three "$t" '"path":"/Canvas/PausePanel/MenuButton"' '"index":0'
 # The revive puts the wolf 30 units ahead of level 3's start (40, -40, facing +z) at the
 # terrain's height there.
 grep -qE '"ev":"player_respawned","x":40,"y":[0-9.]+,"z":-10' "$t" || fail "revive not 30 units ahead"
+# One menu music object at a time: registered in the menu, destroyed by the gameplay scene,
+# registered anew by the next menu.
+music=$(grep -F '"ev":"menu_music"' "$t" | sed -E 's/.*"event":"([a-z_]+)".*/\1/' | tr '\n' ' ')
+[ "$music" = "registered destroyed registered " ] || fail "menu music objects: $music"
 # Consent first: no ad request and no stored analytics before "Policy" is 1.
 consent=$(grep -nF '"key":"Policy","value":1' "$t" | head -1 | cut -d: -f1)
 first_ad=$(grep -nF '"ev":"ad_request"' "$t" | head -1 | cut -d: -f1)
