@@ -7,7 +7,7 @@ exe="$1"
 fixtures="$2"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/trace_checks.sh"
 
 run() {  # run NAME [options...]
     local name="$1"
@@ -17,17 +17,6 @@ run() {  # run NAME [options...]
         fail "$name: exit status $? ($(tail -3 "$dir/$name.err"))"
 }
 
-in_order() {  # in_order FILE PATTERN...: each pattern after the previous one
-    local file="$1" line=0 pattern found
-    shift
-    for pattern in "$@"; do
-        found=$(tail -n +$((line + 1)) "$file" | grep -nF "$pattern" | head -1 | cut -d: -f1)
-        [ -n "$found" ] || fail "$(basename "$file"): missing (in this order) $pattern"
-        line=$((line + found))
-    done
-}
-
-time_of() { grep -F "$1" "$2" | head -1 | sed -E 's/^\{"t":([0-9.e+-]+),.*/\1/'; }
 at_least_three() {  # at_least_three FILE CLICK-PATTERN SCENE-PATTERN
     local a b
     a=$(time_of "$2" "$1")

@@ -6,7 +6,7 @@ exe="$1"
 fixtures="$2"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "$0")/trace_checks.sh"
 
 "$exe" --headless --seconds 10 --trace --data-dir "$dir/data" \
     --input-script "$fixtures/main_menu_script.txt" >"$dir/trace.jsonl" 2>"$dir/stderr" ||
@@ -31,13 +31,7 @@ order=(
     '"ev":"analytics","kind":"design","id":"MainMenu:QuitGame:1","stored":true'
     '"ev":"quit"'
 )
-line=0
-for pattern in "${order[@]}"; do
-    # The first such event after the previous one.
-    found=$(tail -n +$((line + 1)) "$dir/trace.jsonl" | grep -nF "$pattern" | head -1 | cut -d: -f1)
-    [ -n "$found" ] || fail "missing trace event (in this order): $pattern"
-    line=$((line + found))
-done
+in_order "$dir/trace.jsonl" "${order[@]}"
 # Nothing reaches the analytics queue or the ad network before consent.
 consent=$(grep -nF '"key":"Policy","value":1' "$dir/trace.jsonl" | head -1 | cut -d: -f1)
 first_ad=$(grep -nF '"ev":"ad_request"' "$dir/trace.jsonl" | head -1 | cut -d: -f1)

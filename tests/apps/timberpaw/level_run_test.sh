@@ -7,22 +7,7 @@ exe="$1"
 fixtures="$2"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-# time_of PATTERN FILE: the "t" of the first line holding PATTERN.
-time_of() { grep -F "$1" "$2" | head -1 | sed -E 's/^\{"t":([0-9.e+-]+),.*/\1/'; }
-
-in_order() {
-    local file="$1"
-    shift
-    local line=0 pattern found
-    for pattern in "$@"; do
-        # The first such event after the previous one.
-        found=$(tail -n +$((line + 1)) "$file" | grep -nF "$pattern" | head -1 | cut -d: -f1)
-        [ -n "$found" ] || fail "missing trace event (in this order): $pattern"
-        line=$((line + found))
-    done
-}
+source "$(dirname "$0")/trace_checks.sh"
 
 "$exe" --headless --level 1 --wolf 0 --seconds 40 --trace --data-dir "$dir/data1" \
     --input-script "$fixtures/level1_goal.txt" >"$dir/l1.jsonl" 2>"$dir/l1.err" ||
