@@ -3,6 +3,7 @@
 #include "engine/animation/register_animation.h"
 #include "engine/audio_source.h"
 #include "engine/physics/register_physics.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/register_ui.h"
 #include "game/register_game_types.h"
 
@@ -13,6 +14,7 @@ void registerAllComponentTypes() {
     registerUiTypes();
     registerPhysicsTypes();
     registerAnimationTypes();
+    MeshRenderer::registerType();
     registerGameTypes();
 }
 
