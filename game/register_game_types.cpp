@@ -4,6 +4,8 @@
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 #include "game/ads/rewarded_coins.h"
+#include "game/creatures/register_combat.h"
+#include "game/creatures/register_creature_utilities.h"
 #include "game/front_end/bgm_loop.h"
 #include "game/front_end/load_screen.h"
 #include "game/front_end/register_panel_utilities.h"
@@ -42,4 +44,6 @@ void registerGameTypes() {
     tp::types().add<ManageCoins>("ManageCoins");
     registerFrontEndScreens();
     registerPanelUtilities();
+    registerCombatTypes();
+    registerCreatureUtilities();
 }

@@ -1,0 +1,3 @@
+#include "game/creatures/register_combat.h"
+
+void registerCombatTypes() {}

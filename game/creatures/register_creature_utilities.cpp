@@ -1,0 +1,3 @@
+#include "game/creatures/register_creature_utilities.h"
+
+void registerCreatureUtilities() {}
