@@ -13,4 +13,8 @@ bool UiRenderer::init(const std::filesystem::path&) {
 
 void UiRenderer::draw(const World&, int, int) {}
 
+void UiRenderer::drawRect(float, float, float, float, const Color&, int, int) {}
+
+void UiRenderer::drawText(float, float, float, std::string_view, const Color&, int, int) {}
+
 }  // namespace tp

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string_view>
+
+#include "engine/math.h"
 
 namespace tp {
 
@@ -22,6 +25,14 @@ class UiRenderer {
     bool init(const std::filesystem::path& fontFile);
     // Draws the world's UI over whatever the framebuffer holds, width x height pixels.
     void draw(const World& world, int width, int height);
+
+    // Immediate drawing over the framebuffer for overlays that are not part of a scene (the
+    // frame-time readout, the simulated ad network's video): pixel coordinates with the origin
+    // at the top-left corner, y down, in a framebuffer of width x height.
+    void drawRect(float x, float y, float w, float h, const Color& color, int width, int height);
+    // Text with its top-left corner at (x, y), sizePx tall.
+    void drawText(float x, float y, float sizePx, std::string_view text, const Color& color,
+                  int width, int height);
 
   private:
     struct State;
