@@ -89,6 +89,18 @@ Result<void> readNumbers(const nlohmann::json& v, const LoadScope& s, float* out
                          std::size_t max, const char* expected);
 
 template <>
+struct FieldCodec<Vec2> {
+    static constexpr const char* expected = "[x, y]";
+    static Result<void> read(Vec2& out, const nlohmann::json& v, const LoadScope& s) {
+        float n[2];
+        if (auto r = readNumbers(v, s, n, 2, 2, expected); !r) return r;
+        out = {n[0], n[1]};
+        return {};
+    }
+    static void copy(Vec2& d, const Vec2& s, const RefRemap&) { d = s; }
+};
+
+template <>
 struct FieldCodec<Vec3> {
     static constexpr const char* expected = "[x, y, z]";
     static Result<void> read(Vec3& out, const nlohmann::json& v, const LoadScope& s) {

@@ -4,6 +4,7 @@
 #include "engine/audio_source.h"
 #include "engine/physics/register_physics.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/scenery/forest.h"
 #include "engine/ui/register_ui.h"
 #include "game/register_game_types.h"
 
@@ -15,6 +16,7 @@ void registerAllComponentTypes() {
     registerPhysicsTypes();
     registerAnimationTypes();
     MeshRenderer::registerType();
+    Forest::registerType();
     registerGameTypes();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/height_grid.h"
@@ -34,6 +35,72 @@ struct FieldCodec<TerrainRamp> {
         return {};
     }
     static void copy(TerrainRamp& d, const TerrainRamp& s, const RefRemap&) { d = s; }
+};
+
+// A channel in scene data: {"points": [[x, z], ...], "width": w, "depth": d}.
+template <>
+struct FieldCodec<TerrainChannel> {
+    static constexpr const char* expected =
+        "{\"points\": [[x, z], ...]} with optional \"width\" and \"depth\"";
+    static Result<void> read(TerrainChannel& out, const nlohmann::json& v, const LoadScope& s) {
+        if (!v.is_object() || !v.contains("points")) return s.error(expected, v);
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            if (it.key() != "points" && it.key() != "width" && it.key() != "depth")
+                return s.child(it.key()).errorText("unknown key; expected points, width or depth");
+        }
+        out = TerrainChannel{};
+        const nlohmann::json& points = v["points"];
+        const LoadScope ps = s.child("points");
+        if (!points.is_array() || points.size() < 2)
+            return ps.error("a list of at least two [x, z] points", points);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            Vec2 p{0.0f};
+            if (auto r = FieldCodec<Vec2>::read(p, points[i], ps.child(i)); !r) return r;
+            out.points.push_back(p);
+        }
+        if (v.contains("width")) {
+            if (auto r = FieldCodec<float>::read(out.width, v["width"], s.child("width")); !r)
+                return r;
+        }
+        if (v.contains("depth")) {
+            if (auto r = FieldCodec<float>::read(out.depth, v["depth"], s.child("depth")); !r)
+                return r;
+        }
+        return {};
+    }
+    static void copy(TerrainChannel& d, const TerrainChannel& s, const RefRemap&) { d = s; }
+};
+
+// A plateau in scene data: {"center": [x, z], "radius": r, "height": h, "edge": e}.
+template <>
+struct FieldCodec<TerrainPlateau> {
+    static constexpr const char* expected =
+        "{\"center\": [x, z], \"radius\": r, \"height\": h} with an optional \"edge\"";
+    static Result<void> read(TerrainPlateau& out, const nlohmann::json& v, const LoadScope& s) {
+        if (!v.is_object() || !v.contains("center") || !v.contains("radius") ||
+            !v.contains("height"))
+            return s.error(expected, v);
+        out = TerrainPlateau{};
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const std::string& key = it.key();
+            const LoadScope ks = s.child(key);
+            Result<void> r;
+            if (key == "center") {
+                r = FieldCodec<Vec2>::read(out.center, *it, ks);
+            } else if (key == "radius") {
+                r = FieldCodec<float>::read(out.radius, *it, ks);
+            } else if (key == "height") {
+                r = FieldCodec<float>::read(out.height, *it, ks);
+            } else if (key == "edge") {
+                r = FieldCodec<float>::read(out.edge, *it, ks);
+            } else {
+                return ks.errorText("unknown key; expected center, radius, height or edge");
+            }
+            if (!r) return r;
+        }
+        return {};
+    }
+    static void copy(TerrainPlateau& d, const TerrainPlateau& s, const RefRemap&) { d = s; }
 };
 
 namespace {
@@ -135,6 +202,51 @@ RampInfluence rampAt(const TerrainRamp& ramp, double x, double z) {
     return influence;
 }
 
+double smoothstep(double s) {
+    s = std::clamp(s, 0.0, 1.0);
+    return s * s * (3.0 - 2.0 * s);
+}
+
+// Distance in the ground plane from (x, z) to the channel's polyline.
+double distanceToPolyline(const TerrainChannel& channel, double x, double z) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 1; i < channel.points.size(); ++i) {
+        const double ax = channel.points[i - 1].x;
+        const double az = channel.points[i - 1].y;
+        const double dx = static_cast<double>(channel.points[i].x) - ax;
+        const double dz = static_cast<double>(channel.points[i].y) - az;
+        const double lengthSq = dx * dx + dz * dz;
+        double t = 0;
+        if (lengthSq > 0) t = std::clamp(((x - ax) * dx + (z - az) * dz) / lengthSq, 0.0, 1.0);
+        const double px = ax + t * dx - x;
+        const double pz = az + t * dz - z;
+        best = std::min(best, std::sqrt(px * px + pz * pz));
+    }
+    return best;
+}
+
+// How far the channel cuts into the ground at (x, z): its full depth over the middle half of
+// its width, easing to nothing at the banks.
+double channelCut(const TerrainChannel& channel, double x, double z) {
+    const double half = 0.5 * channel.width;
+    const double distance = distanceToPolyline(channel, x, z);
+    if (distance >= half) return 0;
+    const double inner = 0.5 * half;
+    if (distance <= inner) return channel.depth;
+    return channel.depth * (1.0 - smoothstep((distance - inner) / (half - inner)));
+}
+
+// How much of the plateau's height shows at (x, z): 1 within its radius, falling to 0 over its
+// edge.
+double plateauWeight(const TerrainPlateau& plateau, double x, double z) {
+    const double dx = x - plateau.center.x;
+    const double dz = z - plateau.center.y;
+    const double distance = std::sqrt(dx * dx + dz * dz);
+    if (distance <= plateau.radius) return 1;
+    if (distance >= static_cast<double>(plateau.radius) + plateau.edge) return 0;
+    return 1.0 - smoothstep((distance - plateau.radius) / plateau.edge);
+}
+
 }  // namespace
 
 Terrain::~Terrain() {
@@ -151,7 +263,9 @@ void Terrain::describe(TypeBuilder<Terrain>& t) {
         .field("hillHeight", &Terrain::hillHeight_)
         .field("hillScale", &Terrain::hillScale_)
         .field("seed", &Terrain::seed_)
-        .field("ramps", &Terrain::ramps_);
+        .field("ramps", &Terrain::ramps_)
+        .field("channels", &Terrain::channels_)
+        .field("plateaus", &Terrain::plateaus_);
 }
 
 Terrain* Terrain::active() {
@@ -185,6 +299,23 @@ void Terrain::sanitizeFields() {
         logWarning(who + "a ramp whose width is not positive is left out");
         std::erase_if(ramps_, badRamp);
     }
+    const auto badChannel = [](const TerrainChannel& c) {
+        return !(c.width > 0) || !std::isfinite(c.depth) || !std::isfinite(c.width);
+    };
+    if (std::any_of(channels_.begin(), channels_.end(), badChannel)) {
+        logWarning(who + "a channel whose width is not positive is left out");
+        std::erase_if(channels_, badChannel);
+    }
+    const auto badPlateau = [](const TerrainPlateau& p) {
+        return !(p.radius >= 0) || !(p.edge > 0) || !std::isfinite(p.height) ||
+               !std::isfinite(p.radius) || !std::isfinite(p.edge);
+    };
+    if (std::any_of(plateaus_.begin(), plateaus_.end(), badPlateau)) {
+        logWarning(who +
+                   "a plateau with a negative radius or an edge that is not positive is "
+                   "left out");
+        std::erase_if(plateaus_, badPlateau);
+    }
 }
 
 void Terrain::generate() {
@@ -200,6 +331,10 @@ void Terrain::generate() {
                 height += hillHeight_ * hills(localX / hillScale_, localZ / hillScale_, seed);
             const double worldX = origin_.x + localX;
             const double worldZ = origin_.z + localZ;
+            for (const TerrainPlateau& plateau : plateaus_)
+                height += plateau.height * plateauWeight(plateau, worldX, worldZ);
+            for (const TerrainChannel& channel : channels_)
+                height -= channelCut(channel, worldX, worldZ);
             for (const TerrainRamp& ramp : ramps_) {
                 const RampInfluence influence = rampAt(ramp, worldX, worldZ);
                 const double rampHeight = influence.height - origin_.y;

@@ -17,7 +17,8 @@
 // usable value. The object's own transform is not used: origin places the grid.
 //
 // A sample's world height is origin.y + baseHeight + hillHeight * h, h in 0..1 a smooth value
-// noise of our own (three octaves), then the ramps. The field uses only integer hashing and
+// noise of our own (three octaves), then the plateaus, the channels and last the ramps (so a
+// ramp can bridge a channel or climb a cliff). The field uses only integer hashing and
 // double arithmetic without library functions, so the same fields give the same heights on
 // every machine and run.
 //
@@ -41,6 +42,21 @@ struct TerrainRamp {
     Vec3 from{0.0f};
     Vec3 to{0.0f};
     float width = 4.0f;
+};
+
+// One channel of a terrain (see above).
+struct TerrainChannel {
+    std::vector<Vec2> points;  // world (x, z), at least two
+    float width = 6.0f;
+    float depth = 2.0f;
+};
+
+// One plateau of a terrain (see above).
+struct TerrainPlateau {
+    Vec2 center{0.0f};  // world (x, z)
+    float radius = 8.0f;
+    float height = 4.0f;
+    float edge = 1.0f;
 };
 
 class Terrain : public PhysicsBody {
@@ -95,6 +111,8 @@ class Terrain : public PhysicsBody {
     float hillScale_ = 32.0f;
     int seed_ = 0;
     std::vector<TerrainRamp> ramps_;
+    std::vector<TerrainChannel> channels_;
+    std::vector<TerrainPlateau> plateaus_;
 
     std::vector<float> heights_;
 };
