@@ -1,7 +1,9 @@
 // What navigation costs on a level-sized map: building the navmesh of a 256 x 256 m heightfield
 // (1 m spacing, rolling hills) with 300 trees and rocks and three ponds, a path across it, and
 // one frame of 200 agents chasing a moving target (destination set and remaining distance read
-// for every agent, as pursuers do each frame, then one update). Run in a Release build.
+// for every agent, as pursuers do each frame, then one update); and the build a level's
+// NavMeshSurface makes from a scene: the gameplay terrain (129 x 129 samples at 1 m, hills 1.5 m
+// high at a 40 m scale, seed 7) with 300 tree trunks as box colliders. Run in a Release build.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +12,15 @@
 
 #include "backends/detour_navigation/detour_navigation.h"
 #include "engine/log.h"
+#include "engine/navigation/current_navigation.h"
+#include "engine/navigation/nav_mesh_surface.h"
+#include "engine/navigation/register_navigation.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/register_physics.h"
+#include "engine/physics/terrain.h"
+#include "engine/scene_data.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
 
 namespace {
 
@@ -144,5 +155,46 @@ void BM_AgentsChaseAMovingTarget(benchmark::State& state) {
         nav.removeAgent(id);
 }
 BENCHMARK(BM_AgentsChaseAMovingTarget)->Arg(200)->Arg(20)->Unit(benchmark::kMicrosecond);
+
+// A level as the game loads it: the Terrain component makes the hills, each trunk is a scene
+// object with a BoxCollider, and the level's NavMeshSurface gathers them and builds (no cache).
+void BM_NavmeshBuildOfALevel(benchmark::State& state) {
+    tp::setStderrLogLevel(tp::LogLevel::Warning);
+    tp::registerPhysicsTypes();
+    tp::registerNavigationTypes();
+    tp::DetourNavigation nav;
+    tp::NavigationScope scope(nav);
+    tp::World world;
+    auto parsed = tp::parseSceneText(R"({"objects": [
+        {"name": "Ground", "components": [{"type": "Terrain", "fields": {
+          "width": 129, "depth": 129, "spacing": 1, "origin": [-64, 0, -64],
+          "hillHeight": 1.5, "hillScale": 40, "seed": 7}}]},
+        {"name": "Level"}]})",
+                                     "nav_bench_level.json");
+    auto staged = parsed ? tp::buildScene(world, parsed.value())
+                         : tp::Result<tp::StagedScene>(parsed.error());
+    if (!staged) {
+        state.SkipWithError(staged.error().message.c_str());
+        return;
+    }
+    tp::adoptScene(world, staged.value());
+    const tp::Terrain* terrain = tp::Terrain::active();
+    tp::SceneObject* level = world.findByPath("/Level");
+    Lcg rng;
+    for (int i = 0; i < 300; ++i) {
+        const float x = rng.range(-60, 60), z = rng.range(-60, 60);
+        tp::SceneObject* tree = world.createObject("Tree", level);
+        tree->setPosition(Vec3(x, terrain->sampleHeight(Vec3(x, 0, z)) + 2.7f, z));
+        tree->addComponent<tp::BoxCollider>()->setSize(Vec3(0.8f, 6, 0.8f));
+    }
+    tp::NavMeshSurface* surface = level->addComponent<tp::NavMeshSurface>();
+    for (auto _ : state) {
+        const tp::NavStatus status = surface->build();
+        if (!status) state.SkipWithError(status.error.c_str());
+    }
+    state.counters["obstacles"] = static_cast<double>(surface->gatherInput().obstacles.size());
+    state.counters["polygons"] = surface->meshStats().polygons;
+}
+BENCHMARK(BM_NavmeshBuildOfALevel)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

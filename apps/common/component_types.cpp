@@ -2,7 +2,9 @@
 
 #include "engine/animation/register_animation.h"
 #include "engine/audio_source.h"
+#include "engine/navigation/register_navigation.h"
 #include "engine/physics/register_physics.h"
+#include "engine/render/chase_camera.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scenery/forest.h"
 #include "engine/ui/register_ui.h"
@@ -14,8 +16,10 @@ void registerAllComponentTypes() {
     AudioSource::registerType();
     registerUiTypes();
     registerPhysicsTypes();
+    registerNavigationTypes();
     registerAnimationTypes();
     MeshRenderer::registerType();
+    ChaseCamera::registerType();
     Forest::registerType();
     registerGameTypes();
 }

@@ -1,10 +1,13 @@
 // timberpaw-check: loads the build list of a content folder and validates every scene in it
 // (parse and build against every registered component type, then discard), so broken scene
-// data is caught before the game runs it.
+// data is caught before the game runs it. The levels of a gameplay scene are then woken one by
+// one and checked for what finishing them needs (apps/timberpaw-check/level_check.h), with the
+// autoplay's best times from DIR/autoplay_best.json when that file is there.
 //
 //   timberpaw-check [--content DIR]
 //
-// Prints "ok  <scene> (<n> objects)" per good scene on stdout and each error on stderr.
+// Prints "ok  <scene> (<n> objects)" per good scene and "ok  <scene>: <n> levels" per scene
+// with good levels on stdout, and each error on stderr.
 // Exit status: 0 when every scene is valid, 1 when any is not (or the build list is bad),
 // 2 on a bad command line.
 #include <cstdio>
@@ -15,6 +18,7 @@
 #include <string_view>
 
 #include "apps/common/component_types.h"
+#include "apps/timberpaw-check/level_check.h"
 #include "engine/log.h"
 #include "engine/scene_data.h"
 #include "engine/scene_manager.h"
@@ -62,6 +66,18 @@ int check(const std::filesystem::path& content) {
         auto result = tp::validateSceneFile(scene);
         if (result) {
             std::cout << "ok  " << label << " (" << result.value() << " objects)\n";
+            std::vector<std::string> problems;
+            const auto best = tp::readBestTimes(content / "autoplay_best.json", problems);
+            tp::LevelReport levels = tp::checkLevels(scene, best);
+            problems.insert(problems.end(), levels.problems.begin(), levels.problems.end());
+            for (const std::string& problem : problems)
+                tp::logError(problem);
+            if (!problems.empty()) {
+                std::cout << "BAD " << label << ": " << problems.size() << " level problems\n";
+                ++bad;
+            } else if (levels.levels > 0) {
+                std::cout << "ok  " << label << ": " << levels.levels << " levels\n";
+            }
         } else {
             std::cout << "BAD " << label << "\n";
             tp::logError(result.error().message);

@@ -1,23 +1,28 @@
-// timberpaw: the game. Headless runs use a fixed step, null devices and an optional input
-// script; the windowed game shares every line of game code.
-#include <chrono>
+// timberpaw: the game. It opens a window when it can (apps/timberpaw/game_window.h); headless
+// runs use a fixed step, null devices and an optional input script; both share every line of
+// game code.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "apps/autoplay/autoplay_bot.h"
 #include "apps/common/clip_table.h"
 #include "apps/common/component_types.h"
 #include "apps/common/data_dir.h"
+#include "apps/timberpaw/game_loop.h"
+#include "apps/timberpaw/game_window.h"
 #include "apps/timberpaw/input_player.h"
 #include "apps/timberpaw/options.h"
 #include "backends/bullet_physics/bullet_physics.h"
+#include "backends/detour_navigation/detour_navigation.h"
 #include "backends/local_analytics/local_analytics.h"
 #include "backends/null_audio/null_audio.h"
+#include "backends/openal_audio/openal_audio.h"
 #include "backends/posix_device/posix_device.h"
 #include "backends/sim_ad_network/sim_ad_network.h"
 #include "backends/sqlite_store/sqlite_store.h"
@@ -27,10 +32,13 @@
 #include "engine/input/current_joystick.h"
 #include "engine/input/input_joystick.h"
 #include "engine/log.h"
+#include "engine/navigation/current_navigation.h"
 #include "engine/physics/physics_system.h"
 #include "engine/random.h"
 #include "engine/scene_manager.h"
 #include "engine/trace.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/screen.h"
 #include "engine/world.h"
 #include "game/analytics/analytics.h"
 #include "game/front_end/level_selection.h"
@@ -126,21 +134,48 @@ int run(const tp::Options& options, const char* argv0) {
     // --level goes straight to the gameplay scene unless another scene is asked for.
     const int firstScene = options.scene.value_or(options.level ? kGameplayScene : 0);
 
-    // Headless runs keep the exact audio state without a sound card.
     const auto content = contentDir(argv0);
+    // The window opens unless the run is headless; without a display (or OpenGL 3.3) the same
+    // run goes on headless, and says so once.
+    std::unique_ptr<tp::GameWindow> window;
+    if (!options.headless) {
+        auto opened = tp::GameWindow::open(content, options.width, options.height,
+                                           /*resizable=*/!options.screenshot);
+        if (opened) {
+            window = std::move(opened.value());
+        } else {
+            std::fprintf(stderr, "timberpaw: %s; running headless instead\n",
+                         opened.error().message.c_str());
+        }
+    }
+    // The UI is laid out on the window's drawable, or on the screenshot's size.
+    tp::ScaledScreen shotScreen(options.width, options.height);
+    std::optional<tp::ScreenScope> screenScope;
+    if (window) {
+        screenScope.emplace(window->screen());
+    } else if (options.screenshot) {
+        screenScope.emplace(shotScreen);
+    }
+
+    // Headless runs keep the exact audio state without a sound card; the window plays through
+    // the sound card when one opens. Screenshot runs stay silent.
     tp::NullAudio audio;
-    if (auto clips = tp::readClipTable(content / "sounds.json"); clips) {
+    auto clips = tp::readClipTable(content / "sounds.json");
+    if (clips) {
         for (const auto& [name, seconds] : *clips)
             audio.registerClip(name, seconds);
     } else {
         tp::logWarning(clips.error().message);
     }
-    tp::AudioDeviceScope audioScope(audio);
+    std::unique_ptr<tp::OpenAlAudio> speakers;
+    if (window && !options.screenshot)
+        speakers = tp::OpenAlAudio::open(clips ? *clips : tp::OpenAlAudio::ClipTable{});
+    tp::AudioDeviceScope audioScope(speakers ? static_cast<tp::AudioDevice&>(*speakers) : audio);
     // Links may open only inside the game's own folders.
     tp::PosixDevice desktop({content});
-    if (options.headless) {
-        // A headless run never starts the desktop's link handler; the trace still shows the
-        // link the game asked for.
+    if (!window || options.screenshot) {
+        // A headless or screenshot run never starts the desktop's link handler; the trace
+        // still shows the link the game asked for.
         desktop.setLauncher([](const std::vector<std::string>&) { return true; });
     }
     if (options.network)
@@ -157,12 +192,17 @@ int run(const tp::Options& options, const char* argv0) {
     tp::setAdSdk(&ads);
     tp::BulletPhysics physics;
     tp::PhysicsWorldScope physicsScope(physics);
+    // Every run, headless too, walks its animals on a navmesh; meshes are cached per level.
+    tp::DetourNavigation navigation;
+    tp::NavigationScope navigationScope(navigation);
+    tp::setNavigationCacheDir(dataDir / "navmesh");
 
     int status = 0;
     {
         tp::World world;
         tp::attachAudio(world);
         tp::attachPhysics(world);
+        tp::attachNavigation(world);
         // The exit confirmation asks the device to quit; the loop ends at the next frame.
         world.addHook(tp::World::Phase::PreFrame, [&world, &desktop] {
             if (desktop.quitRequested()) world.quit();
@@ -181,20 +221,37 @@ int run(const tp::Options& options, const char* argv0) {
                 status = 1;
             } else {
                 tp::InputPlayer player(world, std::move(script));
-                tp::FixedClock clock(options.fixedStep);
+                std::optional<tp::AutoplayBot> bot;
+                if (options.autoplay) {
+                    bot.emplace(world, *options.autoplay == "all"    ? tp::AutoplayBot::Mode::All
+                                       : *options.autoplay == "loop" ? tp::AutoplayBot::Mode::Loop
+                                                                     : tp::AutoplayBot::Mode::One);
+                    // One line per level as it ends; on stderr when stdout carries the trace.
+                    FILE* out = options.trace && !options.traceFile ? stderr : stdout;
+                    bot->setOnResult([out](const tp::AutoplayBot::LevelResult& r) {
+                        std::fprintf(out, "%s\n", tp::AutoplayBot::summaryLine(r).c_str());
+                        std::fflush(out);
+                    });
+                }
+                tp::GameLoop loop{world, desktop, ads, content, dataDir, window.get()};
                 std::int64_t frames = 0;
-                if (options.realtime) {
-                    // Same fixed steps, but each frame waits for the wall clock to catch up.
-                    const auto begin = std::chrono::steady_clock::now();
-                    while (!world.quitRequested() &&
-                           world.time().realTime + 1e-9 < options.seconds) {
-                        world.step(clock.nextFrameSeconds());
-                        ++frames;
-                        std::this_thread::sleep_until(
-                            begin + std::chrono::duration<double>(world.time().realTime));
-                    }
+                if (auto played = tp::runGameLoop(options, loop); played) {
+                    frames = *played;
+                    if (options.screenshot)
+                        std::fprintf(stderr, "timberpaw: screenshot written to %s\n",
+                                     options.screenshot->c_str());
                 } else {
-                    frames = world.runFor(clock, options.seconds);
+                    std::fprintf(stderr, "timberpaw: %s\n", played.error().message.c_str());
+                    status = 3;
+                }
+                if (bot) {
+                    bot->finish();
+                    const auto& results = bot->results();
+                    const bool allDone =
+                        !results.empty() &&
+                        std::all_of(results.begin(), results.end(),
+                                    [](const auto& r) { return r.result == "complete"; });
+                    if (!allDone && status == 0) status = 1;
                 }
                 if (!world.quitRequested()) world.quit();
                 std::fprintf(stderr, "timberpaw: %lld frames, %.2f simulated seconds; trace: %s\n",
@@ -226,7 +283,5 @@ int main(int argc, char** argv) {
         std::fputs(tp::usageText().c_str(), stdout);
         return 0;
     }
-    if (!options->headless)
-        std::fprintf(stderr, "timberpaw: this build has no window yet; running headless instead\n");
     return run(options.value(), argv[0]);
 }

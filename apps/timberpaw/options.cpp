@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace tp {
 namespace {
@@ -27,6 +28,17 @@ Result<long long> parseInteger(const std::string& option, const std::string& tex
     return value;
 }
 
+// "WxH" with each side a whole number of pixels in 64..8192.
+Result<std::pair<int, int>> parseSize(const std::string& text) {
+    const auto x = text.find('x');
+    const Error bad{"--size expects WIDTHxHEIGHT in pixels, each 64 to 8192, got \"" + text + "\""};
+    if (x == std::string::npos) return bad;
+    auto w = parseInteger("--size", text.substr(0, x), 64, 8192, "");
+    auto h = parseInteger("--size", text.substr(x + 1), 64, 8192, "");
+    if (!w || !h) return bad;
+    return std::pair{static_cast<int>(*w), static_cast<int>(*h)};
+}
+
 }  // namespace
 
 std::string usageText() {
@@ -37,7 +49,8 @@ std::string usageText() {
            "  --data-dir DIR         keep saves and analytics in DIR\n"
            "                         (default $XDG_DATA_HOME/timberpaw or "
            "~/.local/share/timberpaw)\n"
-           "  --seconds S            simulated seconds to run headless (default 10)\n"
+           "  --seconds S            simulated seconds to run headless (default 10); in a\n"
+           "                         window, close it after S seconds (default: play on)\n"
            "  --fixed-step S         seconds per headless frame (default 1/60)\n"
            "  --realtime             pace headless frames to the wall clock\n"
            "  --seed N               seed of the game's random numbers (default 1)\n"
@@ -52,11 +65,19 @@ std::string usageText() {
            "  --ad-fail-show         loaded videos fail to show\n"
            "  --ad-close-early       the viewer closes every video before its end\n"
            "  --network none|local   force the internet reachability the game sees\n"
+           "  --screenshot FILE      write the frame at --at S as a PNG to FILE and exit\n"
+           "  --at S                 simulated second of the screenshot (with --screenshot)\n"
+           "  --size WxH             window and screenshot size in pixels (default 1280x720)\n"
+           "  --autoplay [all|loop]  the bot plays: the --level level, all ten levels from the\n"
+           "                         main menu, or all ten again and again; prints one line per\n"
+           "                         level (exit status 1 when one is not complete)\n"
+           "  --realtime-limit S     end the run after S seconds of wall-clock time\n"
            "  --analytics-dump       print the stored analytics events as JSON lines and exit\n";
 }
 
 Result<Options> parseOptions(const std::vector<std::string>& args) {
     Options o;
+    bool atGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> Result<std::string> {
@@ -89,19 +110,46 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             if (*v != "none" && *v != "local")
                 return Error{"--network expects none or local, got \"" + *v + "\""};
             o.network = *v;
-        } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script") {
+        } else if (a == "--autoplay") {
+            o.autoplay = "one";
+            if (i + 1 < args.size() && (args[i + 1] == "all" || args[i + 1] == "loop"))
+                o.autoplay = args[++i];
+        } else if (a == "--realtime-limit") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseNumber(a, *v, 0, 1e7);
+            if (!n) return n.error();
+            o.realtimeLimit = *n;
+        } else if (a == "--size") {
+            auto v = value();
+            if (!v) return v.error();
+            auto size = parseSize(*v);
+            if (!size) return size.error();
+            o.width = size->first;
+            o.height = size->second;
+        } else if (a == "--at") {
+            auto v = value();
+            if (!v) return v.error();
+            auto n = parseNumber(a, *v, 0, 1e7);
+            if (!n) return n.error();
+            o.screenshotAt = *n;
+            atGiven = true;
+        } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script" ||
+                   a == "--screenshot") {
             auto v = value();
             if (!v) return v.error();
             if (v->empty()) return Error{a + " needs a non-empty path"};
             if (a == "--data-dir") o.dataDir = *v;
             if (a == "--trace-file") o.traceFile = *v;
             if (a == "--input-script") o.inputScript = *v;
+            if (a == "--screenshot") o.screenshot = *v;
         } else if (a == "--seconds" || a == "--fixed-step") {
             auto v = value();
             if (!v) return v.error();
             auto n = a == "--seconds" ? parseNumber(a, *v, 0, 1e7) : parseNumber(a, *v, 1e-4, 1.0);
             if (!n) return n.error();
             (a == "--seconds" ? o.seconds : o.fixedStep) = *n;
+            if (a == "--seconds") o.secondsGiven = true;
         } else if (a == "--seed") {
             auto v = value();
             if (!v) return v.error();
@@ -130,6 +178,11 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             return Error{"unknown option \"" + a + "\"; see --help"};
         }
     }
+    if (o.autoplay == "one" && !o.level)
+        return Error{"--autoplay plays the level given with --level N (or use --autoplay all)"};
+    if (o.autoplay && !o.secondsGiven) o.seconds = 7200;
+    if (o.screenshot && !atGiven) return Error{"--screenshot needs --at S, the simulated second"};
+    if (atGiven && !o.screenshot) return Error{"--at needs --screenshot FILE"};
     return o;
 }
 

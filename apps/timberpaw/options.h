@@ -12,10 +12,11 @@ namespace tp {
 
 struct Options {
     bool help = false;
-    bool headless = false;
+    bool headless = false;  // no window even when a display is there
     bool analyticsDump = false;
     std::optional<std::string> dataDir;
-    double seconds = 10.0;  // simulated seconds of a headless run
+    double seconds = 10.0;      // simulated seconds of a headless run
+    bool secondsGiven = false;  // --seconds was on the command line: a window closes then too
     double fixedStep = 1.0 / 60.0;
     std::uint64_t seed = 1;
     std::optional<int> scene;  // default: the gameplay scene with --level, else 0
@@ -31,6 +32,19 @@ struct Options {
     bool adFailShow = false;
     bool adCloseEarly = false;
     std::optional<std::string> network;  // "none" or "local": forces internet reachability
+    // --screenshot FILE --at S: run the fixed-step simulation to simulated second S, write that
+    // frame as a PNG and exit. Both are given or neither.
+    std::optional<std::string> screenshot;
+    double screenshotAt = 0;
+    // --autoplay [all|loop]: the bot plays (apps/autoplay/autoplay_bot.h): "one" the level of
+    // --level, "all" the ten from the main menu, "loop" the ten again and again. Without
+    // --seconds an autoplay run goes on until the bot is done (at most 7200 simulated seconds).
+    std::optional<std::string> autoplay;
+    // --realtime-limit S: end the run after S seconds of wall-clock time (0: no limit).
+    double realtimeLimit = 0;
+    // --size WxH: the window's first size and the screenshot's size, in pixels (64..8192).
+    int width = 1280;
+    int height = 720;
 };
 
 // Parses argv (without argv[0]). A bad command line returns one clear message.

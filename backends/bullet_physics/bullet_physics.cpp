@@ -11,6 +11,7 @@
 
 #include "backends/bullet_physics/character_mover.h"
 #include "backends/bullet_physics/collision_groups.h"
+#include "backends/bullet_physics/terrain_slopes.h"
 #include "engine/height_grid.h"
 #include "engine/log.h"
 
@@ -59,6 +60,8 @@ class LayerRay : public btCollisionWorld::ClosestRayResultCallback {
     }
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
+        // Characters are met in the character grid (only the reference mover puts them here).
+        if (proxy->m_collisionFilterGroup & collision_groups::kCharacter) return false;
         if (!triggers_ && (proxy->m_collisionFilterGroup & collision_groups::kTrigger))
             return false;
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -108,6 +111,22 @@ class Neighbours : public btBroadphaseAabbCallback {
     std::vector<const btBroadphaseProxy*>& found_;
 };
 
+// The solid and trigger colliders whose broadphase boxes overlap a box.
+class ColliderNeighbours : public btBroadphaseAabbCallback {
+  public:
+    explicit ColliderNeighbours(std::vector<const btBroadphaseProxy*>& found) : found_(found) {
+        found_.clear();
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (proxy->m_collisionFilterGroup & (collision_groups::kSolid | collision_groups::kTrigger))
+            found_.push_back(proxy);
+        return true;
+    }
+
+  private:
+    std::vector<const btBroadphaseProxy*>& found_;
+};
+
 int groupOf(Kind kind, bool trigger) {
     if (kind == Kind::Terrain) return collision_groups::kTerrain;
     if (kind == Kind::Character) return collision_groups::kCharacter;
@@ -136,10 +155,15 @@ struct BulletPhysics::Slot {
     ColliderInfo info;
     Vec3 position{0.0f};  // as the game set it: the shape's centre, a character's foot
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool inWorld = false;
+    bool inWorld = false;   // takes part in queries and contacts (enabled)
+    bool inBullet = false;  // in Bullet's world: always for other colliders, characters only for
+                            // the reference mover
     bool dirty = false;
     CharacterShape character;
     bool grounded = false;
+    bool onTerrain = false;             // a character touching the terrain as of the last step
+    std::uint32_t pairs = 0;            // entries of touching_ that name this collider
+    ObstacleGrid::Footprint footprint;  // a plain collider's cells in the obstacle grid
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;
 };
@@ -147,7 +171,10 @@ struct BulletPhysics::Slot {
 BulletPhysics::BulletPhysics()
     : configuration_(std::make_unique<btDefaultCollisionConfiguration>()),
       dispatcher_(std::make_unique<btCollisionDispatcher>(configuration_.get())),
-      broadphase_(std::make_unique<btDbvtBroadphase>()),
+      // Nothing reads Bullet's overlapping pairs (step() finds its own), so keeping them would
+      // cost a hash table update for every box that moves and every animal on the terrain.
+      pairCache_(std::make_unique<btNullPairCache>()),
+      broadphase_(std::make_unique<btDbvtBroadphase>(pairCache_.get())),
       world_(std::make_unique<btCollisionWorld>(dispatcher_.get(), broadphase_.get(),
                                                 configuration_.get())) {
     // Every pose change updates its own broadphase entry at once (ray casts must see it before
@@ -270,6 +297,7 @@ ColliderId BulletPhysics::createCharacter(const CharacterDesc& desc) {
     slot.info = sanitized(desc.info);
     slot.info.isTrigger = false;
     slot.character = character;
+    widestCharacter_ = std::max(widestCharacter_, character.radius);
     slot.shape =
         std::make_unique<btCapsuleShape>(character.radius, character.height - 2 * character.radius);
     slot.object = std::make_unique<btCollisionObject>();
@@ -309,6 +337,7 @@ ColliderId BulletPhysics::setTerrain(const TerrainDesc& desc) {
 
     terrain_ = std::make_unique<HeightGrid>(desc.width, desc.depth, desc.heights, desc.spacing,
                                             desc.origin);
+    slopes_ = std::make_unique<TerrainSlopes>(*terrain_);
     const float low = terrain_->minHeight();
     // A flat terrain still gets a little thickness, so its bounding box is never empty.
     const float high = std::max(terrain_->maxHeight(), low + 0.001f);
@@ -349,6 +378,7 @@ void BulletPhysics::destroyCollider(ColliderId id) {
     slot->object.reset();
     slot->shape.reset();
     if (slot->kind == Kind::Terrain) {
+        slopes_.reset();
         terrain_.reset();
         terrainId_ = ColliderId{};
     }
@@ -362,17 +392,68 @@ void BulletPhysics::destroyCollider(ColliderId id) {
 
 void BulletPhysics::addToWorld(std::uint32_t index) {
     Slot& slot = slots_[index];
-    const int group = groupOf(slot.kind, slot.info.isTrigger);
-    world_->addCollisionObject(slot.object.get(), group, maskOf(group));
-    world_->updateSingleAabb(slot.object.get());
     slot.inWorld = true;
+    if (slot.kind != Kind::Character || referenceMover_) addToBullet(index);
+    placeInGrids(index);
     markDirty(index);
 }
 
 void BulletPhysics::removeFromWorld(std::uint32_t index) {
     Slot& slot = slots_[index];
-    world_->removeCollisionObject(slot.object.get());
+    if (slot.inBullet) removeFromBullet(index);
     slot.inWorld = false;
+    if (slot.kind == Kind::Character) characters_.remove(index);
+    obstacles_.remove(slot.footprint);
+    slot.footprint = {};
+}
+
+void BulletPhysics::addToBullet(std::uint32_t index) {
+    Slot& slot = slots_[index];
+    const int group = groupOf(slot.kind, slot.info.isTrigger);
+    world_->addCollisionObject(slot.object.get(), group, maskOf(group));
+    slot.inBullet = true;
+}
+
+void BulletPhysics::removeFromBullet(std::uint32_t index) {
+    world_->removeCollisionObject(slots_[index].object.get());
+    slots_[index].inBullet = false;
+}
+
+void BulletPhysics::setReferenceMover(bool reference) {
+    if (reference == referenceMover_) return;
+    referenceMover_ = reference;
+    // The reference mover asks Bullet about characters, so they join its world while it is on.
+    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.live || !slot.inWorld || slot.kind != Kind::Character) continue;
+        if (reference) {
+            addToBullet(i);
+            world_->updateSingleAabb(slot.object.get());
+        } else {
+            removeFromBullet(i);
+        }
+    }
+}
+
+void BulletPhysics::placeInGrids(std::uint32_t index) {
+    Slot& slot = slots_[index];
+    btCollisionObject* object = slot.object.get();
+    if (slot.inBullet) world_->updateSingleAabb(object);
+    if (slot.kind == Kind::Plain) {
+        obstacles_.remove(slot.footprint);
+        const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        slot.footprint =
+            obstacles_.add(toVec3(proxy->m_aabbMin), toVec3(proxy->m_aabbMax),
+                           slot.info.isTrigger ? ObstacleGrid::kTrigger : ObstacleGrid::kSolid);
+    } else if (slot.kind == Kind::Character) {
+        characters_.place(index,
+                          CharacterGrid::Capsule{slot.position.x, slot.position.y, slot.position.z,
+                                                 slot.character.radius, slot.character.height});
+        charactersLow_ = glm::min(charactersLow_, slot.position - Vec3(slot.character.radius));
+        charactersHigh_ = glm::max(
+            charactersHigh_, slot.position + Vec3(slot.character.radius, slot.character.height,
+                                                  slot.character.radius));
+    }
 }
 
 void BulletPhysics::markDirty(std::uint32_t index) {
@@ -407,7 +488,7 @@ void BulletPhysics::setPose(ColliderId id, const Vec3& position, const Quat& rot
         slot->object->setWorldTransform(btTransform(toBt(slot->rotation), toBt(position)));
     }
     if (slot->inWorld) {
-        world_->updateSingleAabb(slot->object.get());
+        placeInGrids(id.index);
         markDirty(id.index);
     }
 }
@@ -489,22 +570,78 @@ std::optional<RayHit> BulletPhysics::raycast(const Vec3& origin, const Vec3& dir
     const btVector3 to = toBt(origin + dir * reach);
     LayerRay query(from, to, layerMask, hitTriggers);
     world_->rayTest(from, to, query);
-    if (!query.hasHit()) return std::nullopt;
+    std::optional<RayHit> best;
+    if (query.hasHit()) {
+        RayHit hit;
+        hit.point = toVec3(query.m_hitPointWorld);
+        hit.distance = query.m_closestHitFraction * reach;
+        // Bullet's triangle normals follow the winding and are not always unit length: make the
+        // normal face the ray's origin and have length 1.
+        Vec3 normal = toVec3(query.m_hitNormalWorld);
+        const float normalLength = glm::length(normal);
+        normal = normalLength > 0 ? normal / normalLength : -dir;
+        if (glm::dot(normal, dir) > 0) normal = -normal;
+        hit.normal = normal;
+        const auto index = static_cast<std::uint32_t>(query.m_collisionObject->getUserIndex());
+        hit.collider = idOf(index);
+        hit.userData = slots_[index].info.userData;
+        best = hit;
+    }
+    // Characters are not in Bullet's world: their grid answers for them.
+    castAtCharacters(origin, dir, reach, layerMask, best);
+    return best;
+}
 
-    RayHit hit;
-    hit.point = toVec3(query.m_hitPointWorld);
-    hit.distance = query.m_closestHitFraction * reach;
-    // Bullet's triangle normals follow the winding and are not always unit length: make the
-    // normal face the ray's origin and have length 1.
-    Vec3 normal = toVec3(query.m_hitNormalWorld);
-    const float normalLength = glm::length(normal);
-    normal = normalLength > 0 ? normal / normalLength : -dir;
-    if (glm::dot(normal, dir) > 0) normal = -normal;
-    hit.normal = normal;
-    const auto index = static_cast<std::uint32_t>(query.m_collisionObject->getUserIndex());
-    hit.collider = idOf(index);
-    hit.userData = slots_[index].info.userData;
-    return hit;
+void BulletPhysics::castAtCharacters(const Vec3& origin, const Vec3& dir, float reach,
+                                     std::uint32_t layerMask, std::optional<RayHit>& best) const {
+    if (characters_.size() == 0) return;
+    // Only the part of the ray inside the box around every character, and before a hit found
+    // already, can meet one.
+    float t0 = 0;
+    float t1 = best ? best->distance : reach;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float o = origin[axis];
+        const float d = dir[axis];
+        const float low = charactersLow_[axis];
+        const float high = charactersHigh_[axis];
+        if (std::abs(d) < 1e-12f) {
+            if (o < low || o > high) return;
+            continue;
+        }
+        float near = (low - o) / d;
+        float far = (high - o) / d;
+        if (near > far) std::swap(near, far);
+        t0 = std::max(t0, near);
+        t1 = std::min(t1, far);
+        if (t0 > t1) return;
+    }
+    // Piece by piece of about a cell along the ground, each with the cells within the widest
+    // radius around it; a hit before the end of a piece cannot be beaten by a later piece, as
+    // every capsule the ray reaches by then has its foot in the cells looked at.
+    const float pad = widestCharacter_;
+    const Vec3 a = origin + dir * t0;
+    const Vec3 b = origin + dir * t1;
+    const float across = glm::length(Vec2(b.x - a.x, b.z - a.z));
+    const int pieces = std::max(1, static_cast<int>(std::ceil(across / CharacterGrid::kCellSize)));
+    for (int piece = 0; piece < pieces; ++piece) {
+        const float from = t0 + (t1 - t0) * static_cast<float>(piece) / static_cast<float>(pieces);
+        const float to =
+            t0 + (t1 - t0) * static_cast<float>(piece + 1) / static_cast<float>(pieces);
+        const Vec3 p = origin + dir * from;
+        const Vec3 q = origin + dir * to;
+        characters_.forEachNear(std::min(p.x, q.x) - pad, std::min(p.z, q.z) - pad,
+                                std::max(p.x, q.x) + pad, std::max(p.z, q.z) + pad,
+                                [&](std::uint32_t index, const CharacterGrid::Capsule& c) {
+                                    const Slot& slot = slots_[index];
+                                    if (((layerMask >> slot.info.layer) & 1u) == 0) return;
+                                    const float limit = best ? best->distance : reach;
+                                    const auto hit = rayCapsule(origin, dir, limit, capsuleOf(c));
+                                    if (!hit) return;
+                                    best = RayHit{hit->point, hit->normal, hit->fraction * limit,
+                                                  idOf(index), slot.info.userData};
+                                });
+        if (best && best->distance <= to) return;
+    }
 }
 
 // --- contacts --------------------------------------------------------------------------------
@@ -532,30 +669,136 @@ ContactEvent BulletPhysics::makeEvent(const PairKey& pair, bool begin) const {
 }
 
 void BulletPhysics::endContactsOf(std::uint32_t index) {
-    for (auto it = touching_.begin(); it != touching_.end();) {
+    ends_.clear();
+    // Most colliders touch nothing but the ground; a level's teardown ends them all.
+    for (auto it = touching_.begin(); slots_[index].pairs > 0 && it != touching_.end();) {
         if (it->first == index || it->second == index) {
-            pending_.push_back(makeEvent(*it, false));
+            ends_.push_back(*it);
+            --slots_[it->first].pairs;
+            --slots_[it->second].pairs;
             it = touching_.erase(it);
         } else {
             ++it;
         }
     }
+    // Characters on the ground are kept apart from the other pairs, as a flag of the character.
+    Slot& slot = slots_[index];
+    if (slot.kind == Kind::Character && slot.onTerrain) {
+        slot.onTerrain = false;
+        ends_.push_back(terrainPair(index));
+    } else if (slot.kind == Kind::Terrain) {
+        for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].kind != Kind::Character || !slots_[i].onTerrain) continue;
+            slots_[i].onTerrain = false;
+            ends_.push_back(terrainPair(i));
+        }
+    }
+    std::sort(ends_.begin(), ends_.end());
+    for (const PairKey& pair : ends_)
+        pending_.push_back(makeEvent(pair, false));
+}
+
+BulletPhysics::PairKey BulletPhysics::terrainPair(std::uint32_t character) const {
+    return PairKey{std::min(character, terrainId_.index), std::max(character, terrainId_.index)};
 }
 
 bool BulletPhysics::touching(std::uint32_t a, std::uint32_t b) const {
-    // A character stands on the terrain as the mover sees it, from the height samples: far
-    // cheaper than Bullet's capsule against heightfield test, and always in agreement with the
-    // mover's grounded flag.
-    if (slots_[a].kind == Kind::Terrain) std::swap(a, b);
-    if (slots_[a].kind == Kind::Character && slots_[b].kind == Kind::Terrain) {
-        const Vec3& foot = slots_[a].position;
-        const auto ground = terrain_->height(foot.x, foot.z);
-        return ground && foot.y - *ground <= kSolidContactDistance;
-    }
     const bool trigger = slots_[a].info.isTrigger || slots_[b].info.isTrigger;
     TouchTest test(trigger ? 0.0f : kSolidContactDistance);
     world_->contactPairTest(slots_[a].object.get(), slots_[b].object.get(), test);
     return test.touching;
+}
+
+UprightCapsule BulletPhysics::capsuleOf(const CharacterGrid::Capsule& c) {
+    return UprightCapsule{Vec3(c.footX, c.footY + c.height * 0.5f, c.footZ), c.radius,
+                          c.height * 0.5f - c.radius};
+}
+
+void BulletPhysics::updateTerrainContact(std::uint32_t index) {
+    // A character stands on the terrain as the mover sees it, from the height samples: far
+    // cheaper than Bullet's capsule against heightfield test, and always in agreement with the
+    // mover's grounded flag.
+    Slot& slot = slots_[index];
+    const HeightGrid* grid = activeTerrain();
+    bool now = false;
+    if (grid != nullptr) {
+        const auto ground = grid->height(slot.position.x, slot.position.z);
+        now = ground && slot.position.y - *ground <= kSolidContactDistance;
+    }
+    if (now == slot.onTerrain) return;
+    slot.onTerrain = now;
+    terrainChanges_.push_back(TerrainChange{terrainPair(index), now});
+}
+
+void BulletPhysics::findCharacterContacts(std::uint32_t index) {
+    const Slot& slot = slots_[index];
+    const Vec3& foot = slot.position;
+    const UprightCapsule self = capsuleOf(CharacterGrid::Capsule{
+        foot.x, foot.y, foot.z, slot.character.radius, slot.character.height});
+    // Other characters, in closed form. A pair of two moved characters is found from both
+    // sides (the search is symmetric), so the lower index tests it.
+    const float reach = self.radius + kSolidContactDistance + widestCharacter_;
+    characters_.forEachNear(
+        foot.x - reach, foot.z - reach, foot.x + reach, foot.z + reach,
+        [&](std::uint32_t other, const CharacterGrid::Capsule& c) {
+            if (other == index) return;
+            if (capsuleGap(self, capsuleOf(c)).distance > kSolidContactDistance) return;
+            if (slots_[other].dirty && other < index) return;
+            touchingNow_.push_back(PairKey{std::min(index, other), std::max(index, other)});
+        });
+    // Other colliders only where the obstacle grid has any. One that moved itself finds this
+    // character from its own side.
+    const float margin = 2 * kSolidContactDistance;
+    const Vec3 low = foot - Vec3(self.radius + margin, margin, self.radius + margin);
+    const Vec3 high =
+        foot + Vec3(self.radius + margin, slot.character.height + margin, self.radius + margin);
+    if (obstacles_.kindsNear(low.x, low.z, high.x, high.z) == 0) return;
+    ColliderNeighbours neighbours(neighbours_);
+    broadphase_->aabbTest(toBt(low), toBt(high), neighbours);
+    for (const btBroadphaseProxy* other : neighbours_) {
+        const auto otherIndex = static_cast<std::uint32_t>(
+            static_cast<const btCollisionObject*>(other->m_clientObject)->getUserIndex());
+        if (slots_[otherIndex].dirty) continue;
+        if (touching(index, otherIndex)) {
+            touchingNow_.push_back(
+                PairKey{std::min(index, otherIndex), std::max(index, otherIndex)});
+        }
+    }
+}
+
+void BulletPhysics::findColliderContacts(std::uint32_t index) {
+    const Slot& slot = slots_[index];
+    const btBroadphaseProxy* proxy = slot.object->getBroadphaseHandle();
+    Neighbours neighbours(proxy, neighbours_);
+    broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, neighbours);
+    for (const btBroadphaseProxy* other : neighbours_) {
+        const auto otherIndex = static_cast<std::uint32_t>(
+            static_cast<const btCollisionObject*>(other->m_clientObject)->getUserIndex());
+        const Slot& o = slots_[otherIndex];
+        // Characters are found in their grid below.
+        if (o.kind == Kind::Character || (o.dirty && otherIndex < index)) continue;
+        if (touching(index, otherIndex)) {
+            touchingNow_.push_back(
+                PairKey{std::min(index, otherIndex), std::max(index, otherIndex)});
+        }
+    }
+    // The terrain's characters are their own flags. Any other collider tests each character it
+    // finds, moved or not, as characters leave moved colliders to it.
+    if (slot.kind == Kind::Terrain) return;
+    const Vec3 low = toVec3(proxy->m_aabbMin);
+    const Vec3 high = toVec3(proxy->m_aabbMax);
+    const float pad = widestCharacter_;
+    characters_.forEachNear(
+        low.x - pad, low.z - pad, high.x + pad, high.z + pad,
+        [&](std::uint32_t other, const CharacterGrid::Capsule& c) {
+            if (c.footX + c.radius < low.x || c.footX - c.radius > high.x ||
+                c.footZ + c.radius < low.z || c.footZ - c.radius > high.z ||
+                c.footY + c.height < low.y || c.footY > high.y) {
+                return;
+            }
+            if (touching(index, other))
+                touchingNow_.push_back(PairKey{std::min(index, other), std::max(index, other)});
+        });
 }
 
 std::span<const ContactEvent> BulletPhysics::step() {
@@ -566,39 +809,58 @@ std::span<const ContactEvent> BulletPhysics::step() {
     if (dirty_.empty()) return events_;
 
     // Only a pair with a member that moved, appeared or was enabled since the last step can have
-    // changed; every other pair keeps its state without a test. The changed colliders find their
-    // neighbours in the broadphase, a pair of two changed ones from the lower index's side.
+    // changed; every other pair keeps its state without a test.
     touchingNow_.clear();
+    terrainChanges_.clear();
+    const Slot* ground = live(terrainId_);
+    const bool groundChanged = ground && ground->inWorld && ground->dirty;
+    if (groundChanged) {
+        // A terrain that appeared or came back: every character looks at it again.
+        for (std::uint32_t i = 0; i < slots_.size(); ++i) {
+            if (slots_[i].live && slots_[i].inWorld && slots_[i].kind == Kind::Character)
+                updateTerrainContact(i);
+        }
+    }
     for (const std::uint32_t index : dirty_) {
         const Slot& slot = slots_[index];
         if (!slot.live || !slot.inWorld) continue;
-        const btBroadphaseProxy* proxy = slot.object->getBroadphaseHandle();
-        Neighbours neighbours(proxy, neighbours_);
-        broadphase_->aabbTest(proxy->m_aabbMin, proxy->m_aabbMax, neighbours);
-        for (const btBroadphaseProxy* other : neighbours_) {
-            const auto otherIndex = static_cast<std::uint32_t>(
-                static_cast<const btCollisionObject*>(other->m_clientObject)->getUserIndex());
-            if (slots_[otherIndex].dirty && otherIndex < index) continue;
-            if (touching(index, otherIndex)) {
-                touchingNow_.push_back(
-                    PairKey{std::min(index, otherIndex), std::max(index, otherIndex)});
-            }
+        if (slot.kind == Kind::Character) {
+            if (!groundChanged) updateTerrainContact(index);
+            findCharacterContacts(index);
+        } else {
+            findColliderContacts(index);
         }
     }
     std::sort(touchingNow_.begin(), touchingNow_.end());
+    touchingNow_.erase(std::unique(touchingNow_.begin(), touchingNow_.end()), touchingNow_.end());
 
+    ends_.clear();
+    begins_.clear();
     for (auto it = touching_.begin(); it != touching_.end();) {
         const bool changed = slots_[it->first].dirty || slots_[it->second].dirty;
         if (changed && !std::binary_search(touchingNow_.begin(), touchingNow_.end(), *it)) {
-            events_.push_back(makeEvent(*it, false));
+            ends_.push_back(*it);
+            --slots_[it->first].pairs;
+            --slots_[it->second].pairs;
             it = touching_.erase(it);
         } else {
             ++it;
         }
     }
     for (const PairKey& pair : touchingNow_) {
-        if (touching_.insert(pair).second) events_.push_back(makeEvent(pair, true));
+        if (!touching_.insert(pair).second) continue;
+        ++slots_[pair.first].pairs;
+        ++slots_[pair.second].pairs;
+        begins_.push_back(pair);
     }
+    for (const TerrainChange& change : terrainChanges_)
+        (change.begin ? begins_ : ends_).push_back(change.pair);
+    std::sort(ends_.begin(), ends_.end());
+    std::sort(begins_.begin(), begins_.end());
+    for (const PairKey& pair : ends_)
+        events_.push_back(makeEvent(pair, false));
+    for (const PairKey& pair : begins_)
+        events_.push_back(makeEvent(pair, true));
 
     for (const std::uint32_t index : dirty_)
         slots_[index].dirty = false;
@@ -623,14 +885,44 @@ MoveResult BulletPhysics::moveCharacter(ColliderId id, const Vec3& motion) {
         return MoveResult{slot->position, false, false};
     }
 
-    CharacterMover mover(*world_, activeTerrain());
-    const MoveResult result =
-        mover.move(*slot->object, slot->character, slot->position, slot->grounded, motion);
+    const HeightGrid* ground = activeTerrain();
+    CharacterMover mover(*world_, ground);
+    MoveResult result;
+    if (referenceMover_) {
+        result = mover.move(*slot->object, slot->character, slot->position, slot->grounded, motion);
+    } else {
+        Vec3 low, high;
+        CharacterMover::reach(slot->character, slot->position, motion, low, high);
+        MoveSurroundings around;
+        around.solidsNear =
+            (obstacles_.kindsNear(low.x, low.z, high.x, high.z) & ObstacleGrid::kSolid) != 0;
+        gatherNearCharacters(id.index, low, high);
+        around.characters = nearCharacters_;
+        around.slopes = ground ? slopes_.get() : nullptr;
+        result = mover.move(*slot->object, slot->character, slot->position, slot->grounded, motion,
+                            &around);
+    }
     slot->position = result.position;
     slot->grounded = result.grounded;
-    world_->updateSingleAabb(slot->object.get());
+    placeInGrids(id.index);
     markDirty(id.index);
     return result;
+}
+
+void BulletPhysics::gatherNearCharacters(std::uint32_t self, const Vec3& low, const Vec3& high) {
+    nearCharacters_.clear();
+    // The grid holds feet; a capsule reaches its radius beyond its foot.
+    const float pad = widestCharacter_;
+    characters_.forEachNear(low.x - pad, low.z - pad, high.x + pad, high.z + pad,
+                            [&](std::uint32_t other, const CharacterGrid::Capsule& c) {
+                                if (other == self || c.footX + c.radius < low.x ||
+                                    c.footX - c.radius > high.x || c.footZ + c.radius < low.z ||
+                                    c.footZ - c.radius > high.z || c.footY + c.height < low.y ||
+                                    c.footY > high.y) {
+                                    return;
+                                }
+                                nearCharacters_.push_back(capsuleOf(c));
+                            });
 }
 
 bool BulletPhysics::isGrounded(ColliderId id) const {

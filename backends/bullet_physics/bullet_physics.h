@@ -1,6 +1,16 @@
 // PhysicsWorld on Bullet's collision world (no dynamics). One object holds every piece of state:
 // the Bullet world, the colliders, the terrain's height samples and the set of touching pairs
 // that step() compares against. Main thread only.
+//
+// Many characters are cheap. Bullet's broadphase keeps no pairs (nothing here reads them), and
+// a character's entry in it is a box 0.5 m larger than its capsule all round, moved only when
+// the capsule leaves it: a walking animal updates it every ten frames or so instead of every
+// frame. Which characters stand near which is kept in a grid of our own (character_grid.h) and
+// where the other colliders are in another (obstacle_grid.h), so a character in open country
+// moves and steps without a single Bullet query: its ground comes from the height samples and
+// its contacts with other characters from closed-form capsule tests.
+// Measured on one core (bench/creatures_bench.cpp, 10,000 characters on a 257 x 257 hilly
+// terrain): moveCharacter plus its share of step() about 0.4 µs per character in the open.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "backends/bullet_physics/character_grid.h"
+#include "backends/bullet_physics/obstacle_grid.h"
+#include "backends/bullet_physics/upright_capsule.h"
 #include "platform/physics.h"
 
 class btBroadphaseInterface;
@@ -18,10 +31,12 @@ class btCollisionConfiguration;
 class btCollisionDispatcher;
 class btCollisionObject;
 class btCollisionWorld;
+class btOverlappingPairCache;
 
 namespace tp {
 
 class HeightGrid;
+class TerrainSlopes;
 
 class BulletPhysics : public PhysicsWorld {
   public:
@@ -55,6 +70,11 @@ class BulletPhysics : public PhysicsWorld {
     MoveResult moveCharacter(ColliderId id, const Vec3& motion) override;
     bool isGrounded(ColliderId id) const override;
 
+    // With reference on, moveCharacter finds what is near through Bullet's broadphase and meets
+    // other characters with Bullet's sweeps, as before the grids: several times slower in a
+    // herd, and kept so tests can hold the fast way to the same results. Off by default.
+    void setReferenceMover(bool reference);
+
   private:
     struct Slot;
     using PairKey = std::pair<std::uint32_t, std::uint32_t>;  // slot indices, lower first
@@ -66,9 +86,20 @@ class BulletPhysics : public PhysicsWorld {
     ColliderInfo sanitized(ColliderInfo info) const;
     void addToWorld(std::uint32_t index);
     void removeFromWorld(std::uint32_t index);
+    void addToBullet(std::uint32_t index);
+    void removeFromBullet(std::uint32_t index);
+    void placeInGrids(std::uint32_t index);
+    void castAtCharacters(const Vec3& origin, const Vec3& dir, float reach, std::uint32_t layerMask,
+                          std::optional<RayHit>& best) const;
     void markDirty(std::uint32_t index);
     void endContactsOf(std::uint32_t index);
     bool touching(std::uint32_t a, std::uint32_t b) const;
+    static UprightCapsule capsuleOf(const CharacterGrid::Capsule& capsule);
+    void gatherNearCharacters(std::uint32_t self, const Vec3& min, const Vec3& max);
+    void updateTerrainContact(std::uint32_t index);
+    void findCharacterContacts(std::uint32_t index);
+    void findColliderContacts(std::uint32_t index);
+    PairKey terrainPair(std::uint32_t character) const;
     ContactEvent makeEvent(const PairKey& pair, bool begin) const;
     ContactBody bodyOf(std::uint32_t index) const;
     const HeightGrid* activeTerrain() const;
@@ -78,10 +109,19 @@ class BulletPhysics : public PhysicsWorld {
     // colliders go before the terrain samples their shape reads, and both before the world.
     std::unique_ptr<btCollisionConfiguration> configuration_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btOverlappingPairCache> pairCache_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btCollisionWorld> world_;
     std::unique_ptr<HeightGrid> terrain_;
+    std::unique_ptr<TerrainSlopes> slopes_;
     std::vector<Slot> slots_;
+    CharacterGrid characters_;   // characters in the world, by foot position
+    ObstacleGrid obstacles_;     // other colliders in the world, terrain excepted
+    float widestCharacter_ = 0;  // the largest radius any character has had, metres
+    // A box around every place a character has been: rays that miss it skip the grid.
+    Vec3 charactersLow_{1e30f};
+    Vec3 charactersHigh_{-1e30f};
+    bool referenceMover_ = false;
 
     std::vector<std::uint32_t> freeSlots_;
     std::vector<std::uint32_t> dirty_;  // colliders moved, created or enabled since the last step
@@ -89,6 +129,14 @@ class BulletPhysics : public PhysicsWorld {
     std::set<PairKey> touching_;        // pairs touching as of the last step
     std::vector<PairKey> touchingNow_;  // scratch of step(): changed pairs touching now
     std::vector<const btBroadphaseProxy*> neighbours_;  // scratch of step()
+    struct TerrainChange {
+        PairKey pair;
+        bool begin;
+    };
+    std::vector<TerrainChange> terrainChanges_;   // scratch of step(): characters and the ground
+    std::vector<PairKey> ends_;                   // scratch of step() and endContactsOf
+    std::vector<PairKey> begins_;                 // scratch of step()
+    std::vector<UprightCapsule> nearCharacters_;  // scratch of moveCharacter
     std::vector<ContactEvent> pending_;  // Ends from disabling and destroying, for the next step
     std::vector<ContactEvent> events_;   // what the last step returned
     mutable std::set<std::string> warned_;

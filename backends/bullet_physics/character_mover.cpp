@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "backends/bullet_physics/collision_groups.h"
+#include "backends/bullet_physics/terrain_slopes.h"
 
 namespace tp {
 
@@ -32,9 +33,8 @@ Vec3 toVec3(const btVector3& v) {
     return Vec3(v.x(), v.y(), v.z());
 }
 
-bool isObstacle(const btBroadphaseProxy* proxy, const btCollisionObject* self) {
-    return proxy->m_clientObject != self &&
-           (proxy->m_collisionFilterGroup & collision_groups::kObstacles) != 0;
+bool isObstacle(const btBroadphaseProxy* proxy, const btCollisionObject* self, int groups) {
+    return proxy->m_clientObject != self && (proxy->m_collisionFilterGroup & groups) != 0;
 }
 
 // Reports whether the broadphase holds any obstacle in a box.
@@ -42,7 +42,7 @@ class NearbyObstacles : public btBroadphaseAabbCallback {
   public:
     explicit NearbyObstacles(const btCollisionObject* self) : self_(self) {}
     bool process(const btBroadphaseProxy* proxy) override {
-        if (isObstacle(proxy, self_)) found = true;
+        if (isObstacle(proxy, self_, collision_groups::kObstacles)) found = true;
         return true;
     }
     bool found = false;
@@ -55,11 +55,15 @@ class NearbyObstacles : public btBroadphaseAabbCallback {
 // does not stop it: a capsule resting against a wall can leave it.
 class ObstacleSweep : public btCollisionWorld::ClosestConvexResultCallback {
   public:
-    ObstacleSweep(const btCollisionObject* self, const btVector3& from, const btVector3& to)
-        : ClosestConvexResultCallback(from, to), self_(self), dir_((to - from).normalized()) {}
+    ObstacleSweep(const btCollisionObject* self, int groups, const btVector3& from,
+                  const btVector3& to)
+        : ClosestConvexResultCallback(from, to),
+          self_(self),
+          groups_(groups),
+          dir_((to - from).normalized()) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return isObstacle(proxy, self_);
+        return isObstacle(proxy, self_, groups_);
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result,
@@ -74,31 +78,34 @@ class ObstacleSweep : public btCollisionWorld::ClosestConvexResultCallback {
 
   private:
     const btCollisionObject* self_;
+    int groups_;
     btVector3 dir_;
 };
 
 // The closest obstacle along a ray.
 class ObstacleRay : public btCollisionWorld::ClosestRayResultCallback {
   public:
-    ObstacleRay(const btCollisionObject* self, const btVector3& from, const btVector3& to)
-        : ClosestRayResultCallback(from, to), self_(self) {
+    ObstacleRay(const btCollisionObject* self, int groups, const btVector3& from,
+                const btVector3& to)
+        : ClosestRayResultCallback(from, to), self_(self), groups_(groups) {
         m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return isObstacle(proxy, self_);
+        return isObstacle(proxy, self_, groups_);
     }
 
   private:
     const btCollisionObject* self_;
+    int groups_;
 };
 
 // The deepest penetration of the capsule into an obstacle, as the push that ends it.
 class DeepestPenetration : public btCollisionWorld::ContactResultCallback {
   public:
-    explicit DeepestPenetration(const btCollisionObject* self) : self_(self) {}
+    DeepestPenetration(const btCollisionObject* self, int groups) : self_(self), groups_(groups) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return isObstacle(proxy, self_);
+        return isObstacle(proxy, self_, groups_);
     }
 
     btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int,
@@ -118,6 +125,7 @@ class DeepestPenetration : public btCollisionWorld::ContactResultCallback {
 
   private:
     const btCollisionObject* self_;
+    int groups_;
 };
 
 Vec3 horizontal(const Vec3& v) {
@@ -129,15 +137,43 @@ Vec3 horizontal(const Vec3& v) {
 CharacterMover::CharacterMover(btCollisionWorld& world, const HeightGrid* terrain)
     : world_(world), terrain_(terrain) {}
 
+void CharacterMover::reach(const CharacterShape& shape, const Vec3& foot, const Vec3& motion,
+                           Vec3& min, Vec3& max) {
+    const Vec3 a = foot + Vec3(0, shape.height * 0.5f, 0);
+    const Vec3 b = a + motion;
+    // Up and down a move reaches a step and the ground below it; sideways only the walk itself,
+    // the skin kept at each bend of a slide and the probe beside a ledge's edge. A tight box
+    // matters in a herd: every neighbour inside it costs the closed-form sweeps.
+    const float length = glm::length(motion);
+    const float across = length + (kMaxSlides + 1) * kSkin + kGroundTolerance;
+    const float along = length + kSkin + kGroundTolerance + shape.stepHeight;
+    const Vec3 half(shape.radius + across, shape.height * 0.5f + along, shape.radius + across);
+    min = glm::min(a, b) - half;
+    max = glm::max(a, b) + half;
+}
+
 MoveResult CharacterMover::move(btCollisionObject& body, const CharacterShape& shape,
-                                const Vec3& start, bool wasGrounded, const Vec3& motion) {
+                                const Vec3& start, bool wasGrounded, const Vec3& motion,
+                                const MoveSurroundings* surroundings) {
     body_ = &body;
     capsule_ = static_cast<const btConvexShape*>(body.getCollisionShape());
     shape_ = shape;
 
     // Sweeps cost microseconds each, so they run only when something solid is close enough to
     // matter; in open country the terrain's height samples settle everything.
-    near_ = obstaclesNear(start, motion);
+    if (surroundings) {
+        bulletNear_ = surroundings->solidsNear;
+        bulletGroups_ = collision_groups::kSolid;
+        characters_ = surroundings->characters;
+        slopes_ = surroundings->slopes;
+        near_ = bulletNear_ || !characters_.empty();
+    } else {
+        near_ = obstaclesNear(start, motion);
+        bulletNear_ = near_;
+        bulletGroups_ = collision_groups::kObstacles;
+        characters_ = {};
+        slopes_ = nullptr;
+    }
     Vec3 foot = near_ ? depenetrate(start) : start;
 
     const Vec3 walk = horizontal(motion);
@@ -164,43 +200,104 @@ MoveResult CharacterMover::move(btCollisionObject& body, const CharacterShape& s
 }
 
 bool CharacterMover::obstaclesNear(const Vec3& foot, const Vec3& motion) const {
-    const Vec3 a = centreOf(foot);
-    const Vec3 b = a + motion;
-    const float grow = kSkin + kGroundTolerance + shape_.stepHeight + glm::length(motion);
-    const Vec3 half(shape_.radius + grow, shape_.height * 0.5f + grow, shape_.radius + grow);
+    Vec3 min, max;
+    reach(shape_, foot, motion, min, max);
     NearbyObstacles query(body_);
-    world_.getBroadphase()->aabbTest(toBt(glm::min(a, b) - half), toBt(glm::max(a, b) + half),
-                                     query);
+    world_.getBroadphase()->aabbTest(toBt(min), toBt(max), query);
     return query.found;
+}
+
+UprightCapsule CharacterMover::capsuleAt(const Vec3& centre) const {
+    return UprightCapsule{centre, shape_.radius, shape_.height * 0.5f - shape_.radius};
 }
 
 Vec3 CharacterMover::depenetrate(Vec3 foot) {
     // Something moved into the capsule, or the game placed it inside a collider: push it out
     // along the deepest contact, a few times for a capsule caught between two colliders.
     for (int pass = 0; pass < kMaxDepenetrationPasses; ++pass) {
-        placeBody(foot);
-        DeepestPenetration deepest(body_);
-        world_.contactTest(body_, deepest);
-        if (deepest.depth <= 0) break;
-        foot += deepest.push + glm::normalize(deepest.push) * kSkin;
+        float depth = 0;
+        Vec3 push(0.0f);
+        if (bulletNear_) {
+            placeBody(foot);
+            DeepestPenetration deepest(body_, bulletGroups_);
+            world_.contactTest(body_, deepest);
+            depth = deepest.depth;
+            push = deepest.push;
+        }
+        const UprightCapsule self = capsuleAt(centreOf(foot));
+        for (const UprightCapsule& other : characters_) {
+            const CapsuleGap gap = capsuleGap(self, other);
+            if (-gap.distance > depth) {
+                depth = -gap.distance;
+                push = gap.normal * depth;
+            }
+        }
+        if (depth <= 0) break;
+        foot += push + glm::normalize(push) * kSkin;
     }
     return foot;
 }
 
 std::optional<CharacterMover::SweepHit> CharacterMover::sweep(const Vec3& fromCentre,
                                                               const Vec3& toCentre) const {
-    if (glm::length(toCentre - fromCentre) < 1e-6f) return std::nullopt;
-    const btTransform from(btQuaternion::getIdentity(), toBt(fromCentre));
-    const btTransform to(btQuaternion::getIdentity(), toBt(toCentre));
-    ObstacleSweep query(body_, from.getOrigin(), to.getOrigin());
-    world_.convexSweepTest(capsule_, from, to, query);
-    if (!query.hasHit()) return std::nullopt;
-    return SweepHit{query.m_closestHitFraction, glm::normalize(toVec3(query.m_hitNormalWorld)),
-                    toVec3(query.m_hitPointWorld)};
+    const Vec3 motion = toCentre - fromCentre;
+    if (glm::length(motion) < 1e-6f) return std::nullopt;
+    std::optional<SweepHit> best;
+    if (bulletNear_) {
+        const btTransform from(btQuaternion::getIdentity(), toBt(fromCentre));
+        const btTransform to(btQuaternion::getIdentity(), toBt(toCentre));
+        ObstacleSweep query(body_, bulletGroups_, from.getOrigin(), to.getOrigin());
+        world_.convexSweepTest(capsule_, from, to, query);
+        if (query.hasHit()) {
+            best =
+                SweepHit{query.m_closestHitFraction, glm::normalize(toVec3(query.m_hitNormalWorld)),
+                         toVec3(query.m_hitPointWorld)};
+        }
+    }
+    if (!characters_.empty()) {
+        const UprightCapsule self = capsuleAt(fromCentre);
+        for (const UprightCapsule& other : characters_) {
+            const auto hit = sweepCapsule(self, motion, other);
+            if (hit && (!best || hit->fraction < best->fraction))
+                best = SweepHit{hit->fraction, hit->normal, hit->point};
+        }
+    }
+    return best;
+}
+
+std::optional<CharacterMover::SweepHit> CharacterMover::rayDown(const Vec3& from,
+                                                                float length) const {
+    std::optional<SweepHit> best;
+    if (bulletNear_) {
+        const btVector3 a = toBt(from);
+        const btVector3 b = toBt(from - Vec3(0, length, 0));
+        ObstacleRay query(body_, bulletGroups_, a, b);
+        world_.rayTest(a, b, query);
+        if (query.hasHit()) {
+            best =
+                SweepHit{query.m_closestHitFraction, glm::normalize(toVec3(query.m_hitNormalWorld)),
+                         toVec3(query.m_hitPointWorld)};
+        }
+    }
+    for (const UprightCapsule& other : characters_) {
+        const auto hit = rayCapsule(from, Vec3(0, -1, 0), length, other);
+        if (hit && (!best || hit->fraction < best->fraction))
+            best = SweepHit{hit->fraction, hit->normal, hit->point};
+    }
+    return best;
 }
 
 Vec3 CharacterMover::followTerrainWalls(const Vec3& foot, Vec3 delta, bool& hitSide) const {
     if (!terrain_ || glm::length(delta) < 1e-7f) return delta;
+    if (slopes_) {
+        // Every probe below lies within a radius of the piece's end: where no triangle there is
+        // too steep, none of them can find a face.
+        const Vec3 target = foot + delta;
+        const float r = shape_.radius;
+        const float lowest =
+            slopes_->lowestUpInBox(target.x - r, target.z - r, target.x + r, target.z + r);
+        if (walkable(Vec3(0, lowest, 0))) return delta;
+    }
     // A steep face ahead acts as a wall: the move keeps only its part along the face. A second
     // face after that (a crease) stops it.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -265,11 +362,8 @@ bool CharacterMover::standsOn(const SweepHit& hit, const Vec3& centre) const {
     const float awayLength = glm::length(away);
     if (awayLength < 1e-6f) return false;
     const Vec3 at = hit.point + away / awayLength * 0.01f;
-    const btVector3 from = toBt(at + Vec3(0, 0.05f, 0));
-    const btVector3 to = toBt(at - Vec3(0, 0.05f, 0));
-    ObstacleRay query(body_, from, to);
-    world_.rayTest(from, to, query);
-    return query.hasHit() && walkable(glm::normalize(toVec3(query.m_hitNormalWorld)));
+    const auto below = rayDown(at + Vec3(0, 0.05f, 0), 0.1f);
+    return below && walkable(below->normal);
 }
 
 Vec3 CharacterMover::slideAgainstObstacles(const Vec3& foot, const Vec3& delta,

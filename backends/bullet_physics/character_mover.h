@@ -2,10 +2,19 @@
 // from its height samples (cheap and exact for the surface); solid colliders and other characters
 // are met with capsule sweeps, and only when one is near the move. See PhysicsWorld::moveCharacter
 // for the behaviour the game relies on.
+//
+// Two ways to find what is near. The physics world's own (MoveSurroundings) tells the mover
+// which other characters are near and whether any other solid may be; Bullet then sweeps against
+// those solids only, and other characters are met in closed form (upright_capsule.h). The
+// reference way asks Bullet's broadphase and sweeps against solids and characters alike; it
+// costs about 0.3 µs a move for the broadphase query and 2 µs a sweep, and stays for tests that
+// hold the two to the same results.
 #pragma once
 
 #include <optional>
+#include <span>
 
+#include "backends/bullet_physics/upright_capsule.h"
 #include "engine/height_grid.h"
 #include "engine/math.h"
 #include "platform/physics.h"
@@ -23,15 +32,36 @@ struct CharacterShape {
     float cosSlopeLimit = 0.7f;  // cosine of the steepest walkable slope
 };
 
+class TerrainSlopes;
+
+// What the physics world found near a move before it starts.
+struct MoveSurroundings {
+    // Whether a solid collider that is not a character may be near (Bullet's sweeps run only
+    // then, and see solids only).
+    bool solidsNear = false;
+    // The other characters whose capsules may be met, in any order.
+    std::span<const UprightCapsule> characters;
+    // The terrain's steepest triangles, or null: probes for steep faces run everywhere then.
+    const TerrainSlopes* slopes = nullptr;
+};
+
 class CharacterMover {
   public:
     // terrain may be null (no terrain, or it is disabled). Both outlive the mover.
     CharacterMover(btCollisionWorld& world, const HeightGrid* terrain);
 
+    // The box around a move of a character of `shape` with its foot at `foot` by `motion` in
+    // which anything can matter to the move: what MoveSurroundings must cover.
+    static void reach(const CharacterShape& shape, const Vec3& foot, const Vec3& motion, Vec3& min,
+                      Vec3& max);
+
     // Moves `body` (a capsule of `shape`, upright) from the foot position `foot` by `motion`.
-    // Leaves the body's world transform at the result; the caller updates its broadphase entry.
+    // With surroundings, what is near comes from them; without, from Bullet's broadphase (the
+    // reference way, see above). Leaves the body's world transform at the result; the caller
+    // updates its broadphase entry.
     MoveResult move(btCollisionObject& body, const CharacterShape& shape, const Vec3& foot,
-                    bool wasGrounded, const Vec3& motion);
+                    bool wasGrounded, const Vec3& motion,
+                    const MoveSurroundings* surroundings = nullptr);
 
   private:
     struct SweepHit {
@@ -43,6 +73,8 @@ class CharacterMover {
     bool obstaclesNear(const Vec3& foot, const Vec3& motion) const;
     Vec3 depenetrate(Vec3 foot);
     std::optional<SweepHit> sweep(const Vec3& fromCentre, const Vec3& toCentre) const;
+    std::optional<SweepHit> rayDown(const Vec3& from, float length) const;
+    UprightCapsule capsuleAt(const Vec3& centre) const;
     Vec3 followTerrainWalls(const Vec3& foot, Vec3 delta, bool& hitSide) const;
     std::optional<Vec3> steepFaceAhead(const Vec3& foot, const Vec3& delta) const;
     bool smallLedgeAt(const Vec3& probe, const Vec3& uphill, float footY) const;
@@ -63,6 +95,11 @@ class CharacterMover {
     const btConvexShape* capsule_ = nullptr;
     CharacterShape shape_;
     bool near_ = false;
+    // Whether Bullet is asked at all during this move, and which broadphase groups it sees.
+    bool bulletNear_ = false;
+    int bulletGroups_ = 0;
+    std::span<const UprightCapsule> characters_;
+    const TerrainSlopes* slopes_ = nullptr;
 };
 
 }  // namespace tp

@@ -151,12 +151,9 @@ NavStatus DetourNavigation::adopt(NavTileSet tiles, std::uint64_t key, bool from
     stats_.buildMilliseconds = nowMs() - startMs;
     placeAgentsAgain();
 
-    logInfo("Navigation mesh ready: " + std::to_string(stats_.tiles) + " tiles, " +
-            std::to_string(stats_.polygons) + " polygons, " +
-            std::to_string(static_cast<int>(stats_.buildMilliseconds)) + " ms" +
-            (fromCache ? " (from cache)." : "."));
-    trace().emit("navmesh_ready",
-                 {{"tiles", stats_.tiles}, {"polygons", stats_.polygons}, {"cached", fromCache}});
+    // Only what the input decides reaches the trace: build time and cache use differ from run
+    // to run and are read from meshStats() instead, so traces stay comparable byte for byte.
+    trace().emit("navmesh_ready", {{"tiles", stats_.tiles}, {"polygons", stats_.polygons}});
     return {};
 }
 

@@ -8,7 +8,9 @@
     content/scenes/level_selection.json build index 2: the ten level buttons
 
 The scenes are data; this script only saves typing the repeated parts (toggles, wolves, level
-buttons, loading panels). Edit the tables below and run it again:
+buttons, loading panels, dialogs). It also holds the look every screen shares (colours, anchors,
+buttons with captions, dialogs on a dimmed backdrop), which content/tools/gameplay_scene.py
+uses too. Edit the tables below and run it again:
 
     python3 content/tools/front_end_scenes.py
 """
@@ -36,47 +38,130 @@ def call(obj, component, method, arg=None):
     return c
 
 
-def rect(position=(0, 0), size=(240, 72), anchor=(0.5, 0.5)):
+# --- the look shared by every screen ----------------------------------------------------------
+# Layout is in units of the 1280 x 720 reference screen, y up. Centred things (titles, dialogs,
+# button rows) hang from the centre of their parent; corner things (the back button, the HUD)
+# hang from their corner with a margin, so a wider or taller window spreads them apart.
+
+MARGIN = 24
+TEXT = [0.97, 0.96, 0.93, 1]        # warm white for body text and captions
+SOFT_TEXT = [0.80, 0.83, 0.87, 1]   # quieter lines: subtitles, small print
+TITLE = [1.0, 0.84, 0.50, 1]        # warm gold for headings
+ON_ACCENT = [1, 1, 1, 1]            # captions on the amber buttons
+BACKDROP = [0.02, 0.03, 0.06, 0.78]  # dims the screen behind an open dialog
+SECONDARY = [0.60, 0.56, 0.54, 1]   # tints the amber button darker for the quieter choice
+
+TOP_LEFT = (0, 1)
+TOP = (0.5, 1)
+TOP_RIGHT = (1, 1)
+LEFT = (0, 0.5)
+CENTRE = (0.5, 0.5)
+RIGHT = (1, 0.5)
+BOTTOM_LEFT = (0, 0)
+BOTTOM = (0.5, 0)
+BOTTOM_RIGHT = (1, 0)
+
+
+def rect(position=(0, 0), size=(240, 72), anchor=CENTRE, pivot=None):
+    """A fixed-size element pinned to one point of its parent. The pivot defaults to the
+    anchor, so an element anchored to a corner or edge keeps position as its margin from it."""
+    pivot = anchor if pivot is None else pivot
     return {"type": "RectTransform", "fields": {
         "anchorMin": [anchor[0], anchor[1], 0], "anchorMax": [anchor[0], anchor[1], 0],
+        "pivot": [pivot[0], pivot[1], 0],
         "anchoredPosition": [position[0], position[1], 0], "sizeDelta": [size[0], size[1], 0]}}
 
 
-def stretch():
+def stretch(inset=0):
+    """Covers the parent, inset pixels in from each edge."""
     return {"type": "RectTransform", "fields": {
-        "anchorMin": [0, 0, 0], "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}
+        "anchorMin": [0, 0, 0], "anchorMax": [1, 1, 0], "sizeDelta": [-2 * inset, -2 * inset, 0]}}
 
 
-def button(name, calls, text="", position=(0, 0), size=(240, 72), sprite="button", active=True,
-           interactable=True):
+def text(value, font_size=28, color=TEXT, alignment="center", traced=False):
+    fields = {"text": value, "fontSize": font_size, "color": color, "alignment": alignment}
+    if traced:
+        fields["traced"] = True
+    return {"type": "Label", "fields": fields}
+
+
+def image(sprite, color=None, **fields):
+    f = {"sprite": sprite}
+    if color is not None:
+        f["color"] = color
+    f.update(fields)
+    return {"type": "Image", "fields": f}
+
+
+def button(name, calls, text_="", position=(0, 0), size=(240, 72), sprite="button", active=True,
+           interactable=True, secondary=False, font_size=None, anchor=CENTRE, pivot=None,
+           color=None):
+    """A button with its caption. The caption is the button's own Label, so it is drawn in the
+    bold face and greys out with the button while it cannot be pressed."""
     fields = {"onClick": calls}
     if not interactable:
         fields["interactable"] = False
-    o = {"name": name, "components": [
-        rect(position, size),
-        {"type": "Image", "fields": {"sprite": sprite}},
-        {"type": "Button", "fields": fields}]}
-    if text:
-        o["components"].append({"type": "Label", "fields": {"text": text, "alignment": "center"}})
+    tint = color if color is not None else (SECONDARY if secondary else None)
+    o = {"name": name, "components": [rect(position, size, anchor, pivot), image(sprite, tint),
+                                      {"type": "Button", "fields": fields}]}
+    if text_:
+        if font_size is None:
+            font_size = max(22, min(40, int(size[1] * 0.42)))
+        o["components"].append(text(text_, font_size, ON_ACCENT))
     if not active:
         o["active"] = False
     return o
 
 
-def label(name, text, position=(0, 0), size=(600, 60), font_size=24):
-    return {"name": name, "components": [rect(position, size), {"type": "Label", "fields": {
-        "text": text, "fontSize": font_size, "alignment": "center"}}]}
+def label(name, value, position=(0, 0), size=(600, 60), font_size=28, color=TEXT,
+          alignment="center", anchor=CENTRE, pivot=None):
+    return {"name": name, "components": [rect(position, size, anchor, pivot),
+                                         text(value, font_size, color, alignment)]}
 
 
-def panel(name, children, sprite="panel"):
+def title(name, value, position=(0, 0), size=(800, 80), font_size=48, anchor=CENTRE):
+    return label(name, value, position, size, font_size, TITLE, anchor=anchor)
+
+
+def plate(name, position=(0, 0), size=(240, 72), anchor=CENTRE, pivot=None, sprite="panel",
+          color=None):
+    """A picture behind other elements: a dark card, a dimmed background."""
+    return {"name": name, "components": [rect(position, size, anchor, pivot), image(sprite, color)]}
+
+
+def shifted(obj, dy):
+    """The object moved up by dy pixels (its RectTransform's anchoredPosition)."""
+    for c in obj.get("components", []):
+        if c["type"] == "RectTransform":
+            p = c["fields"].setdefault("anchoredPosition", [0, 0, 0])
+            c["fields"]["anchoredPosition"] = [p[0], p[1] + dy, 0]
+    return obj
+
+
+def panel(name, children, card=(640, 400), heading=None, y=0, sprite="panel", active=False):
+    """A dialog: a backdrop over the whole screen that dims what is behind it and keeps the
+    pointer off it, a dark card of the given size centred y pixels above the middle, an
+    optional gold heading at the top of the card, then the children, placed relative to the
+    card's centre."""
+    parts = [plate("Card", (0, y), card, sprite=sprite)]
+    if heading is not None:
+        parts.append(title("Heading", heading, (0, y + card[1] / 2 - 56), (card[0] - 60, 70), 44))
+    o = {"name": name, "panel": True, "active": active,
+         "components": [stretch(), image("", BACKDROP)],
+         "children": parts + [shifted(c, y) for c in children]}
+    return o
+
+
+# Above the native ad, which sits at the bottom of the screen over every loading screen.
+AD_HEIGHT = 170
+LOAD_BAR_Y = AD_HEIGHT + 2 * MARGIN + 20
+
+
+def load_screen(scene, name="LoadScreen"):
+    """The loading screen: a dusk picture over the whole screen, a caption and the progress
+    bar, kept above the native ad."""
     return {"name": name, "panel": True, "active": False,
-            "components": [stretch(), {"type": "Image", "fields": {"sprite": sprite}}],
-            "children": children}
-
-
-def load_screen(scene):
-    return {"name": "LoadScreen", "panel": True, "active": False,
-            "components": [stretch(),
+            "components": [stretch(), image("", [0.04, 0.05, 0.08, 1]),
                            {"type": "LoadScreen", "fields": {"sceneToLoad": scene,
                                                              "loadingImage": "Picture",
                                                              "loadingBar": "Bar"}}],
@@ -84,10 +169,10 @@ def load_screen(scene):
                           "components": [stretch(),
                                          {"type": "RawImage", "fields": {"texture": "loading"}}]},
                          {"name": "Bar", "components": [
-                             rect((0, -300), (800, 24)),
-                             {"type": "Image", "fields": {"sprite": "bar",
-                                                          "fillMethod": "horizontal",
-                                                          "fillAmount": 0}}]}]}
+                             rect((0, LOAD_BAR_Y), (800, 22), BOTTOM, (0.5, 0.5)),
+                             image("bar", fillMethod="horizontal", fillAmount=0)]},
+                         label("Caption", "Loading...", (0, LOAD_BAR_Y + 44), (600, 44), 30,
+                               anchor=BOTTOM, pivot=(0.5, 0.5))]}
 
 
 def sound(name, clip, loop=False):
@@ -120,13 +205,13 @@ def menu_call(method, arg=None):
 
 def toggle(name, setting, row):
     # The off face lies over the on face; the scene shows the on faces at first.
-    y = 120 - row * 110
-    return {"name": name, "components": [rect((0, y), (520, 90))], "children": [
-        label("Caption", name, (-140, 0), (220, 60)),
-        button("On", [menu_call("changeSettings", setting)], "On", (140, 0), (160, 72),
-               sprite="toggle_on"),
-        button("Off", [menu_call("changeSettings", setting)], "Off", (140, 0), (160, 72),
-               sprite="toggle_off", active=False)]}
+    y = 110 - row * 90
+    return {"name": name, "components": [rect((0, y), (480, 84))], "children": [
+        label("Caption", name, (-100, 0), (240, 60), 30, alignment="left"),
+        button("On", [menu_call("changeSettings", setting)], "On", (140, 0), (160, 64),
+               sprite="toggle_on", font_size=26),
+        button("Off", [menu_call("changeSettings", setting)], "Off", (140, 0), (160, 64),
+               sprite="toggle_off", active=False, font_size=26)]}
 
 
 def ad_service():
@@ -143,23 +228,40 @@ def ad_service():
 
 
 def native_ad_canvas():
-    # Drawn over every screen while a screen enables it; the ad service fills the panel.
+    # Drawn over every screen while a screen enables it; the ad service fills the panel. It sits
+    # at the bottom edge, below the dialogs and the loading bar.
     return {"name": "NativeAdCanvas", "tag": "NativeAd", "layer": 5,
             "components": [{"type": "Canvas", "enabled": False, "fields": {"sortOrder": 20}},
                            {"type": "NativeAd"}],
             "children": [{"name": "AdPanel", "active": False,
-                          "components": [rect((0, 0), (640, 200), (0.5, 0.15)),
-                                         {"type": "Image", "fields": {"sprite": "ad_panel"}}],
+                          "components": [rect((0, MARGIN - 4), (640, AD_HEIGHT), BOTTOM),
+                                         image("ad_panel")],
                           "children": [
                               {"name": "Icon", "components": [
-                                  rect((-250, 0), (120, 120)),
+                                  rect((-235, 0), (130, 130)),
                                   {"type": "RawImage", "fields": {}}]},
                               {"name": "AdChoices", "components": [
-                                  rect((300, 80), (30, 30)),
+                                  rect((302, 67), (24, 24)),
                                   {"type": "RawImage", "fields": {}}]},
-                              label("Headline", "", (40, 50), (420, 40)),
-                              label("Advertiser", "", (40, 0), (420, 30), 18),
-                              label("CallToAction", "", (40, -60), (200, 50))]}]}
+                              label("Headline", "", (75, 45), (430, 40), 28, alignment="left"),
+                              label("Advertiser", "", (75, 8), (430, 30), 20, SOFT_TEXT,
+                                    alignment="left"),
+                              label("CallToAction", "", (75, -48), (430, 44), 26, TITLE,
+                                    alignment="left")]}]}
+
+
+def background(dim=0.8):
+    """The dusk picture behind a menu screen, darkened so the text over it reads."""
+    return {"name": "Background", "components": [
+        stretch(), {"type": "RawImage", "fields": {"texture": "loading",
+                                                   "color": [dim, dim, dim, 1]}}]}
+
+
+def back_button(call_):
+    # Bottom-left, so keyboard focus (which starts at the top row) lands on the screen's own
+    # choices first.
+    return button("BackButton", [call_], "Back", (MARGIN, MARGIN), (170, 64), secondary=True,
+                  anchor=BOTTOM_LEFT)
 
 
 def main_menu():
@@ -187,33 +289,44 @@ def main_menu():
             "playBtn": "/Sounds/PlayButton",
             "privacyPolicyUrl": PRIVACY_PAGE}}]},
         canvas([
-            label("Title", "Timberpaw", (0, 260), (800, 120), 72),
+            background(),
+            title("Title", "Timberpaw", (0, 205), (900, 120), 96),
+            label("Subtitle", "A wolf's tale in ten levels",
+                  (0, 130), (900, 40), 26, SOFT_TEXT),
             {"name": "MainButtons", "components": [stretch()], "children": [
-                button("PlayButton", [menu_call("Play")], "Play", (0, 60), (320, 96)),
-                button("SettingsButton", [menu_call("showSettings")], "Settings", (0, -60)),
-                button("RateButton", [menu_call("Rate")], "Rate", (-180, -170), (200, 64)),
-                button("PrivacyButton", [menu_call("privClicked")], "Privacy", (180, -170),
-                       (200, 64))]},
+                button("PlayButton", [menu_call("Play")], "Play", (0, 20), (340, 96)),
+                button("SettingsButton", [menu_call("showSettings")], "Settings", (0, -90),
+                       (300, 72)),
+                button("RateButton", [menu_call("Rate")], "Rate", (-105, -190), (190, 64),
+                       secondary=True),
+                button("PrivacyButton", [menu_call("privClicked")], "Privacy", (105, -190),
+                       (190, 64), secondary=True)]},
             panel("SettingsPanel", [
-                label("Heading", "Settings", (0, 240), (600, 80), 40),
+                title("Heading", "Settings", (0, 200), (560, 70), 44),
                 toggle("Sound", 0, 0),
                 toggle("Music", 1, 1),
                 toggle("Vibration", 2, 2),
-                button("CloseButton", [menu_call("closeSettings")], "Close", (0, -250))]),
+                button("CloseButton", [menu_call("closeSettings")], "Close", (0, -190))],
+                card=(600, 520)),
             panel("PrivacyPanel", [
-                label("Heading", "Your privacy", (0, 240), (800, 80), 40),
+                title("Heading", "Your privacy", (0, 190), (860, 70), 44),
                 label("PolicyText",
                       "Timberpaw keeps your settings and progress on this computer. With your "
                       "consent it also records what happens in the game, on this computer only, "
-                      "and shows ads from a simulated local network.", (0, 80), (900, 200)),
+                      "and shows ads from a simulated local network.", (0, 65), (820, 160)),
                 button("LinkButton", [menu_call("VisitWeb")], "Read the privacy policy",
-                       (0, -90), (420, 64)),
-                button("AcceptButton", [menu_call("PrivAccepted")], "Accept", (0, -220),
-                       (320, 96))]),
+                       (0, -175), (420, 60), secondary=True, font_size=24),
+                button("AcceptButton", [menu_call("PrivAccepted")], "Accept", (0, -80),
+                       (320, 88))],
+                card=(940, 500)),
             panel("ExitPanel", [
-                label("Question", "Leave the game?", (0, 80), (700, 80), 40),
-                button("YesButton", [menu_call("Exit")], "Yes", (-160, -80)),
-                button("NoButton", [menu_call("dontExit")], "No", (160, -80))]),
+                title("Question", "Leave the game?", (0, 60), (560, 70), 44),
+                # Staying is on the left, where keyboard focus starts, so a stray confirm
+                # does not quit.
+                button("YesButton", [menu_call("Exit")], "Leave", (130, -60), (220, 72),
+                       secondary=True),
+                button("NoButton", [menu_call("dontExit")], "Stay", (-130, -60), (220, 72))],
+                card=(600, 300)),
             load_screen(WOLF_SELECTION_SCENE)])]}
 
 
@@ -254,12 +367,15 @@ def wolf_selection():
             "normalBtnSound": "/Sounds/Click",
             "arrowBtnSound": "/Sounds/Arrow"}}]},
         canvas([
-            label("Title", "Choose your wolf", (0, 300), (800, 80), 48),
-            button("LeftArrow", [wolf_call("leftArrow")], "<", (-520, 0), (110, 110)),
-            button("RightArrow", [wolf_call("rightArrow")], ">", (520, 0), (110, 110)),
-            button("PlayButton", [wolf_call("play")], "Play", (0, -280), (320, 96),
-                   interactable=False),
-            button("BackButton", [wolf_call("backBtn")], "Back", (-520, 300), (160, 64)),
+            plate("TitlePlate", (0, -MARGIN), (560, 84), TOP),
+            title("Title", "Choose your wolf", (0, -MARGIN - 6), (540, 72), 48, TOP),
+            button("LeftArrow", [wolf_call("leftArrow")], "<", (70, 0), (110, 110),
+                   font_size=56, anchor=LEFT),
+            button("RightArrow", [wolf_call("rightArrow")], ">", (-70, 0), (110, 110),
+                   font_size=56, anchor=RIGHT),
+            button("PlayButton", [wolf_call("play")], "Play", (0, 40), (340, 96),
+                   interactable=False, anchor=BOTTOM),
+            back_button(wolf_call("backBtn")),
             load_screen(LEVEL_SELECTION_SCENE)])]}
 
 
@@ -273,11 +389,12 @@ def level_call(method, arg=None):
 
 
 def level_button(n):
-    # Two rows of five.
+    # Two rows of five around the middle of the screen.
     column = (n - 1) % 5
     row = (n - 1) // 5
     return button("Level%d" % n, [level_call("LevelSelected", n)], str(n),
-                  (-400 + column * 200, 80 - row * 200), (150, 150), sprite="level_button")
+                  (-380 + column * 190, 75 - row * 190), (150, 150), sprite="level_button",
+                  font_size=56)
 
 
 def level_selection():
@@ -290,10 +407,11 @@ def level_selection():
             "LevelSelectSound": "/Sounds/LevelSelect",
             "normalSound": "/Sounds/Click"}}]},
         canvas([
-            label("Title", "Choose a level", (0, 300), (800, 80), 48),
+            background(),
+            title("Title", "Choose a level", (0, -MARGIN - 6), (700, 72), 48, TOP),
             {"name": "Levels", "components": [stretch()],
              "children": [level_button(n) for n in range(1, 11)]},
-            button("BackButton", [level_call("BackBtn")], "Back", (-520, 300), (160, 64)),
+            back_button(level_call("BackBtn")),
             load_screen(GAMEPLAY_SCENE)])]}
 
 

@@ -1,10 +1,19 @@
 """The levels of the gameplay scene: the start points, the ten level objects with their tasks,
-the terrain, and the four wolves. content/tools/gameplay_scene.py puts them into the scene
-beside the registry, the panels and the controls.
+terrain, forest, water, animals and stories, and the four wolves. content/tools/gameplay_scene.py
+puts them into the scene beside the registry, the panels and the controls.
+
+Each level is one entry of LEVELS. Coordinates are world metres (x, z); heights come from the
+level's own terrain (terrain_model.py computes them as the game does), so goals, water and
+animals sit on the ground wherever the hills are.
 """
 import math
 
+from gameplay_creatures import WOLVES, animal, companion, wolf_model
+import terrain_model
+
 MANAGER = "/GameManager"
+SIZE = 161          # terrain samples along x and z, one metre apart
+ORIGIN = -80        # the terrain spans -80..80 on x and z
 
 
 def call(method, arg=None, obj=MANAGER, component="GamePlayBtns"):
@@ -14,15 +23,18 @@ def call(method, arg=None, obj=MANAGER, component="GamePlayBtns"):
     return c
 
 
-def goal(name, position, size=(6, 6, 6)):
+def goal(name, position, size=(6, 12, 6)):
     return {"name": name, "transform": {"position": list(position)},
             "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
                            {"type": "Finish"},
-                           {"type": "MinimapItem", "fields": {"icon": "goal"}}]}
+                           {"type": "MinimapItem", "fields": {"icon": "goal"}},
+                           {"type": "MeshRenderer", "fields": {
+                               "shape": "cylinder", "size": [0.5, 3, 0.5], "offset": [0, -4.5, 0],
+                               "color": [0.95, 0.8, 0.2]}}]}
 
 
-def fail_volume(name, position, size):
-    return {"name": name, "transform": {"position": list(position)},
+def fail_volume(name, position, size, yaw=0.0):
+    return {"name": name, "transform": {"position": list(position), "rotation": [0, yaw, 0]},
             "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
                            {"type": "failLevel"}]}
 
@@ -34,75 +46,443 @@ def countdown(controls="/ControlsCanvas/Controls"):
         "MiniMap": "/MiniMapCanvas/Map"}}]}
 
 
-# Start point (position, yaw in degrees) of each level; the terrain spans -64..64 on x and z.
-STARTS = [((0, 0, -40), 0), ((-30, 0, -40), 0), ((40, 0, -40), 0), ((-40, 0, 40), 180),
-          ((40, 0, 40), 180), ((0, 0, 0), 90), ((-50, 0, 0), 90), ((50, 0, 0), 270),
-          ((0, 0, 50), 180), ((0, 0, -50), 0)]
+def r2(v):
+    return round(v, 2)
 
 
-def ahead(level, metres):
-    (x, y, z), yaw = STARTS[level - 1]
-    r = math.radians(yaw)
-    return (round(x + math.sin(r) * metres, 2), 0, round(z + math.cos(r) * metres, 2))
+# ---- the ten levels ---------------------------------------------------------------------
+#
+# terrain: the Terrain's own fields (hills, channels, plateaus, ramps) besides size and origin.
+# rivers: channels of the terrain that hold water; "deep" ones drown the wolf (fail volumes),
+#   fords and bridges are ramps across them.
+# ravines: channels without water whose floor is deadly.
+# tasks: {"reach": (x, z)} or {"hunt": kind, "at": (x, z)}, each with its story "text";
+#   "guard": the hunted animal chases the wolf; "guards": more pursuers that join a hunt;
+#   "cut": seconds of a cut scene after the task.
+# wanderers: animals roaming the level whatever the task.
+# pursuers: animals of the whole level that chase the wolf when it comes near. Whoever brings
+#   one down also finishes the task at hand, as with any animal that hunts the wolf.
+
+LEVELS = [
+    {   # 1: the tutorial walk
+        "terrain": {"hillHeight": 3, "hillScale": 45, "seed": 11},
+        "forest": {"trees": 260, "rocks": 40, "broadleafShare": 0.5},
+        "start": ((0, -60), 0),
+        "tasks": [
+            {"reach": (2, 15), "name": "Den",
+             "text": "Spring has come to the valley. Your mother waits at the old den beyond the "
+                     "meadow. Follow the marker and reach it before dusk.", "limit": 90}],
+        "wanderers": [("deer", (-35, -5), 14), ("hare", (30, -25), 10)],
+    },
+    {   # 2: the ford and the ridge
+        "terrain": {"hillHeight": 2, "hillScale": 40, "seed": 12,
+                    "plateaus": [{"center": [25, 52], "radius": 10, "height": 5, "edge": 12}]},
+        "rivers": [{"points": [[-80, -6], [-10, -2], [80, 6]], "width": 12, "depth": 3.5}],
+        "fords": [{"at": -30, "width": 6}],
+        "forest": {"trees": 300, "rocks": 60, "broadleafShare": 0.4},
+        "start": ((-30, -60), 0),
+        "tasks": [
+            {"reach": (-30, 14), "name": "Ford",
+             "text": "The river is high with melt water. Cross at the shallow ford, and keep "
+                     "away from the deep water beside it.", "limit": 50, "cut": 4},
+            {"reach": (25, 52), "name": "Ridge",
+             "text": "You made it across. Climb the ridge where the pack gathers at night.",
+             "limit": 50}],
+        "wanderers": [("deer", (40, -40), 15), ("hare", (-50, 40), 12)],
+    },
+    {   # 3: the first hunt, with the fox
+        "terrain": {"hillHeight": 4, "hillScale": 38, "seed": 13},
+        "forest": {"trees": 320, "rocks": 50, "broadleafShare": 0.3},
+        "start": ((0, -60), 0),
+        "tasks": [
+            {"hunt": "hare", "at": (12, -18), "box": 8, "health": 50, "name": "Hare",
+             "text": "The pack is hungry, and a hare grazes at the edge of the meadow. The fox "
+                     "will show you the way. Creep close and catch it.", "limit": 45},
+            {"reach": (-40, 30), "name": "Den",
+             "text": "Well caught! Carry the news back to the den among the birches.",
+             "limit": 50}],
+        "wanderers": [("deer", (40, 20), 15), ("deer", (-45, -30), 12)],
+    },
+    {   # 4: boar tracks
+        "terrain": {"hillHeight": 5, "hillScale": 35, "seed": 14},
+        "rivers": [{"points": [[-80, 45], [0, 40], [80, 48]], "width": 10, "depth": 3}],
+        "fords": [{"at": 40, "width": 6}],
+        "forest": {"trees": 420, "rocks": 70, "broadleafShare": 0.6},
+        "start": ((-50, -55), 30),
+        "tasks": [
+            {"hunt": "boar", "at": (-5, -15), "box": 10, "name": "Boar",
+             "text": "Tracks of a wild boar lead into the oak wood. The pack needs meat for "
+                     "the cold months. Find the boar and bring it down.", "limit": 40},
+            {"hunt": "boar", "at": (30, 15), "box": 6, "guard": True, "name": "AngryBoar",
+             "text": "Another boar bursts from the brush, tusks low, and it is coming for you. "
+                     "Stand your ground!", "limit": 30},
+            {"reach": (40, 62), "name": "Stream",
+             "text": "The wood is quiet again. Cross the stream at the shallows and drink "
+                     "where the pack drinks.", "limit": 40}],
+        "wanderers": [("deer", (-40, 20), 15), ("hare", (55, -40), 10)],
+    },
+    {   # 5: the ravine and the fallen tree
+        "terrain": {"hillHeight": 4, "hillScale": 42, "seed": 15},
+        "ravines": [{"points": [[-80, -2], [0, 2], [80, 10]], "width": 18, "depth": 9}],
+        "bridges": [{"at": 22, "width": 5}],
+        "forest": {"trees": 380, "rocks": 90, "broadleafShare": 0.35},
+        "start": ((0, -60), 20),
+        "tasks": [
+            {"reach": (22, -16), "name": "Bridge",
+             "text": "A landslide has torn a ravine across the valley. Somewhere along its edge "
+                     "a great tree has fallen across it. Find it.", "limit": 35, "cut": 4},
+            {"hunt": "deer", "at": (10, 40), "box": 12, "name": "Deer",
+             "text": "Cross the fallen tree carefully; do not look down. A deer drinks on the "
+                     "far side. Hunt it.", "limit": 45}],
+        "wanderers": [("boar", (-45, -40), 12), ("hare", (50, 45), 10)],
+    },
+    {   # 6: the rival pack
+        "terrain": {"hillHeight": 5, "hillScale": 36, "seed": 16,
+                    "plateaus": [{"center": [-40, 20], "radius": 8, "height": 7, "edge": 14}]},
+        "forest": {"trees": 450, "rocks": 80, "broadleafShare": 0.3},
+        "start": ((30, -60), 330),
+        "tasks": [
+            {"reach": (-40, 20), "name": "Lookout",
+             "text": "Strange wolves have crossed into the valley. Climb the lookout rock and "
+                     "see where they have gone.", "limit": 45},
+            {"hunt": "wolf", "at": (-10, 45), "box": 6, "guard": True, "name": "Scout",
+             "text": "A scout of the rival pack has seen you and is coming fast. Drive it out "
+                     "of the valley!", "limit": 30},
+            {"reach": (50, 50), "name": "Den",
+             "text": "The scout has run. Warn the pack at the eastern den.", "limit": 45}],
+        "wanderers": [("deer", (40, 0), 15), ("deer", (-50, -40), 12), ("hare", (0, 60), 10)],
+    },
+    {   # 7: the flooded valley
+        "terrain": {"hillHeight": 3, "hillScale": 40, "seed": 17},
+        "rivers": [{"points": [[-80, -2], [-30, 8], [20, 2], [80, 14]], "width": 26,
+                    "depth": 3.5}],
+        "forest": {"trees": 350, "rocks": 70, "broadleafShare": 0.5},
+        "start": ((-65, -50), 45),
+        "tasks": [
+            {"reach": (-40, -22), "name": "FirstStone",
+             "text": "The spring flood has filled the lower valley. Follow the high shore to the "
+                     "first of the three standing stones.", "limit": 30},
+            {"reach": (5, -26), "name": "SecondStone",
+             "text": "The water is still rising. On to the second stone, and watch for the "
+                     "boar that shelters from the flood.", "limit": 35},
+            {"reach": (55, -22), "name": "ThirdStone",
+             "text": "One stone left. Keep to the dry ground.", "limit": 35, "cut": 3}],
+        "wanderers": [("deer", (-20, -55), 12), ("hare", (50, -55), 10)],
+        "pursuers": [("boar", (20, -45))],
+    },
+    {   # 8: the bear's wood
+        "terrain": {"hillHeight": 6, "hillScale": 34, "seed": 18},
+        "forest": {"trees": 900, "rocks": 120, "broadleafShare": 0.15},
+        "start": ((-55, -55), 45),
+        "tasks": [
+            {"reach": (45, 35), "name": "Cave",
+             "text": "Beyond the pines lives an old bear. Slip past it to the cave where the "
+                     "healing herbs grow. Do not stop to fight.", "limit": 50},
+            {"hunt": "boar", "at": (5, 50), "box": 10, "name": "Boar",
+             "text": "The herbs are safe in your jaws. A boar roots in the clearing on the way "
+                     "home; the pack will eat well tonight.", "limit": 35},
+            {"reach": (-50, -40), "name": "Den",
+             "text": "Hurry home before the bear wakes again.", "limit": 45}],
+        "wanderers": [("deer", (50, -40), 12), ("hare", (-50, 30), 10)],
+        "pursuers": [("bear", (0, -5))],
+    },
+    {   # 9: winter comes, two deer
+        "terrain": {"hillHeight": 5, "hillScale": 38, "seed": 19, "baseHeight": 2},
+        "rivers": [{"points": [[-80, 60], [0, 55], [80, 62]], "width": 10, "depth": 3}],
+        "forest": {"trees": 500, "rocks": 80, "broadleafShare": 0.6},
+        "start": ((0, -60), 0),
+        "tasks": [
+            {"hunt": "deer", "at": (-30, 10), "box": 12, "name": "FirstDeer",
+             "text": "Snow came early this year. Two deer shelter in the birch grove, and the "
+                     "pack needs both before the long cold.", "limit": 40},
+            {"hunt": "deer", "at": (35, 25), "box": 12, "name": "SecondDeer",
+             "text": "One more. The rival pack hunts here too, so be quick.", "limit": 30,
+             "guards": [("wolf", (10, 35))]},
+            {"reach": (0, -45), "name": "Den",
+             "text": "Drag the meat home through the snow.", "limit": 35}],
+        "wanderers": [("hare", (-50, -40), 10), ("hare", (50, -30), 10)],
+    },
+    {   # 10: the leader of the rival pack
+        "terrain": {"hillHeight": 5, "hillScale": 40, "seed": 20,
+                    "plateaus": [{"center": [0, 45], "radius": 10, "height": 9, "edge": 18}]},
+        "ravines": [{"points": [[-80, -20], [-30, -14], [10, -22], [80, -16]], "width": 14,
+                     "depth": 8}],
+        "bridges": [{"at": -10, "width": 5}],
+        "forest": {"trees": 550, "rocks": 110, "broadleafShare": 0.3},
+        "start": ((-10, -62), 0),
+        "tasks": [
+            {"reach": (-10, -6), "name": "Crossing",
+             "text": "The leader of the rival pack waits on the summit. Cross the old ravine "
+                     "first; the fox knows the way.", "limit": 30},
+            {"hunt": "wolf", "at": (0, 40), "box": 5, "guard": True, "health": 200,
+             "size": 1.3, "name": "Leader",
+             "text": "There he is, twice your size. You are not the pup you were in spring. "
+                     "Drive him from the valley for good!", "limit": 25},
+            {"reach": (0, 47), "name": "Summit",
+             "text": "The valley is ours. Climb to the very top and howl, so every wolf hears "
+                     "it.", "limit": 25}],
+        "wanderers": [("deer", (-50, 20), 14), ("deer", (50, 10), 14), ("hare", (40, -55), 10)],
+        "pursuers": [("wolf", (35, -50))],
+    },
+]
 
 
-def level_one():
-    # A first walk: reach the old den across the meadow; the tutorial teaches the controls.
-    return {"name": "Level1", "active": False,
-            "components": [{"type": "Level", "fields": {
-                "tasks": ["Task1"],
-                "startScene": ["Intro"],
-                "taskTexts": ["Spring has come to the valley. Your mother waits at the old den "
-                              "beyond the meadow. Follow the marker and reach it before dusk."],
-                "taskTimeLimits": [90]}}],
-            "children": [
-                {"name": "Intro", "active": False},
-                {"name": "Task1", "children": [countdown("/ControlsCanvas/TutorialControls"),
-                                               goal("Den", ahead(1, 45))]},
-                {"name": "Tutorial", "components": [{"type": "tutorial", "fields": {
-                    "buttons": ["/ControlsCanvas/TutorialControls/" + b
-                                for b in ("Sprint", "Attack", "Pause", "Story", "Super")],
-                    "texts": ["/ControlsCanvas/TutorialControls/Text%d" % i for i in range(5)],
-                    "origControls": "/ControlsCanvas/Controls",
-                    "tutControls": "/ControlsCanvas/TutorialControls"}}]}]}
+def terrain_fields(level):
+    spec = LEVELS[level - 1]
+    fields = {"width": SIZE, "depth": SIZE, "spacing": 1, "origin": [ORIGIN, 0, ORIGIN],
+              "baseHeight": 0}
+    fields.update({k: v for k, v in spec["terrain"].items()})
+    channels = []
+    for r in spec.get("rivers", []) + spec.get("ravines", []):
+        channels.append({"points": r["points"], "width": r["width"], "depth": r["depth"]})
+    if channels:
+        fields["channels"] = channels
+    fields["ramps"] = crossing_ramps(spec, fields)
+    return fields
 
 
-def level_two():
-    # A chain: reach the ford, then the far ridge; the deep pool beside the ford fails the level.
-    return {"name": "Level2", "active": False,
-            "components": [{"type": "Level", "fields": {
-                "tasks": ["Task1", "Task2"],
-                "startScene": ["Intro", None],
-                "taskTexts": [
-                    "The river is high with melt water. Cross at the shallow ford, and keep "
-                    "away from the deep pool beside it.",
-                    "You made it across. Climb the ridge where the pack gathers at night."],
-                "cutScenes": ["Cut1"],
-                "cutSceneTime": [4],
-                "taskTimeLimits": [60, 60]}}],
-            "children": [
-                {"name": "Intro", "active": False},
-                {"name": "Task1", "children": [countdown(), goal("Ford", ahead(2, 30)),
-                                               fail_volume("DeepPool", (-18, 0, -10), (12, 10, 16))]},
-                {"name": "Task2", "children": [goal("Ridge", ahead(2, 70))]},
-                {"name": "Cut1", "active": False}]}
+def polyline_z(points, x):
+    """z of the polyline at x (the rivers and ravines run along x)."""
+    for (ax, az), (bx, bz) in zip(points, points[1:]):
+        if ax <= x <= bx:
+            t = (x - ax) / (bx - ax) if bx != ax else 0
+            return az + t * (bz - az)
+    return points[-1][1]
 
 
-def plain_level(n):
-    return {"name": "Level%d" % n, "active": False,
-            "components": [{"type": "Level", "fields": {
-                "tasks": ["Task1"],
-                "startScene": ["Intro"],
-                "taskTexts": ["Follow the trail to the marked stone."],
-                "taskTimeLimits": [120]}}],
-            "children": [{"name": "Intro", "active": False},
-                         {"name": "Task1", "children": [goal("Stone", ahead(n, 40))]}]}
+def crossing_ramps(spec, fields):
+    """Fords across rivers and bridges across ravines: ramps from bank to bank."""
+    ramps = []
+    plain = {k: v for k, v in fields.items() if k not in ("channels", "ramps")}
+    for group, crossings in (("rivers", "fords"), ("ravines", "bridges")):
+        for channel in spec.get(group, []):
+            for c in spec.get(crossings, []):
+                x = c["at"]
+                z = polyline_z(channel["points"], x)
+                reach = channel["width"] * 0.5 + 3
+                a = (x, z - reach)
+                b = (x, z + reach)
+                ha = terrain_model.height(plain, *a)
+                hb = terrain_model.height(plain, *b)
+                if group == "rivers":
+                    # A ford: shallow, just under the banks.
+                    ha -= 0.4
+                    hb -= 0.4
+                ramps.append({"from": [x, r2(ha), r2(a[1])], "to": [x, r2(hb), r2(b[1])],
+                              "width": c["width"]})
+    return ramps
 
 
-WOLF_LOOKS = ["grey", "brown", "white", "black"]
+def ground(level, x, z):
+    return terrain_model.height(terrain_fields(level), x, z)
+
+
+def water_and_falls(level):
+    """Water surfaces of the rivers, and fail volumes over every deep stretch (not the fords)
+    and along the floor of every ravine."""
+    spec = LEVELS[level - 1]
+    fields = terrain_fields(level)
+    plain = {k: v for k, v in fields.items() if k not in ("channels", "ramps")}
+    objects = []
+    crossings = {"rivers": spec.get("fords", []), "ravines": spec.get("bridges", [])}
+    for group in ("rivers", "ravines"):
+        for ci, channel in enumerate(spec.get(group, [])):
+            pts = channel["points"]
+            for si, ((ax, az), (bx, bz)) in enumerate(zip(pts, pts[1:])):
+                # Split each segment into pieces about 10 m long so water follows the banks.
+                length = math.hypot(bx - ax, bz - az)
+                pieces = max(1, int(length // 10))
+                yaw = math.degrees(math.atan2(bx - ax, bz - az))
+                for pi in range(pieces):
+                    t0, t1 = pi / pieces, (pi + 1) / pieces
+                    cx = ax + (bx - ax) * (t0 + t1) * 0.5
+                    cz = az + (bz - az) * (t0 + t1) * 0.5
+                    piece = length / pieces
+                    bank = min(terrain_model.height(plain, ax + (bx - ax) * t, az + (bz - az) * t)
+                               for t in (t0, (t0 + t1) * 0.5, t1))
+                    bed = bank - channel["depth"]
+                    crossed = any(abs(cx - c["at"]) < piece * 0.5 + c["width"] for c in
+                                  crossings[group])
+                    tag = "%s%d_%d_%d" % (group[:-1].title(), ci, si, pi)
+                    if group == "rivers":
+                        surface = bed + channel["depth"] * 0.6
+                        components = [{"type": "MeshRenderer", "fields": {
+                            "shape": "water", "color": [0.2, 0.42, 0.6, 0.7],
+                            "size": [channel["width"], 1, piece + 1.0]}}]
+                        if not crossed:
+                            # The water volume: splashes, and no path leads through it.
+                            components.append({"type": "BoxCollider", "fields": {
+                                "size": [channel["width"] * 0.6, 2, piece + 0.5],
+                                "center": [0, -1, 0], "isTrigger": True}})
+                        objects.append({
+                            "name": "Water" + tag, "tag": "Water", "layer": 4,
+                            "transform": {"position": [r2(cx), r2(surface), r2(cz)],
+                                          "rotation": [0, r2(yaw), 0]},
+                            "components": components})
+                        top = surface - 0.3
+                    else:
+                        top = bed + 1.5
+                    if crossed:
+                        continue
+                    objects.append(fail_volume(
+                        "Deep" + tag, (r2(cx), r2((bed - 1 + top) * 0.5), r2(cz)),
+                        (r2(channel["width"] * 0.5), r2(top - bed + 1), r2(piece + 0.5)),
+                        r2(yaw)))
+    return objects
+
+
+def path_clearings(points, radius=4.0, step=7.0):
+    """Round clearings along the way from point to point, so a path stays free of trees."""
+    out = []
+    for (ax, az), (bx, bz) in zip(points, points[1:]):
+        length = math.hypot(bx - ax, bz - az)
+        n = max(1, int(length // step))
+        for i in range(n + 1):
+            t = i / n
+            out.append({"center": [r2(ax + (bx - ax) * t), r2(az + (bz - az) * t)],
+                        "radius": radius})
+    return out
+
+
+def task_place(task):
+    return task.get("reach") or task["at"]
+
+
+def forest(level):
+    spec = LEVELS[level - 1]
+    f = spec["forest"]
+    (sx, sz), _ = spec["start"]
+    route = [(sx, sz)] + [task_place(t) for t in spec["tasks"]]
+    clearings = path_clearings(route, 5.0)
+    for t in spec["tasks"]:
+        x, z = task_place(t)
+        clearings.append({"center": [x, z], "radius": 10})
+    for c in spec.get("fords", []) + spec.get("bridges", []):
+        for channel in spec.get("rivers", []) + spec.get("ravines", []):
+            z = polyline_z(channel["points"], c["at"])
+            clearings.append({"center": [c["at"], r2(z)], "radius": channel["width"]})
+    min_ground = -1e9
+    if spec.get("rivers") or spec.get("ravines"):
+        # Nothing grows in a river bed or on a ravine floor: below the lowest bank minus a metre.
+        min_ground = min(ground(level, x, z) for x in range(-75, 76, 15)
+                         for z in range(-75, 76, 15)) - 0.5
+    return {"name": "Forest", "components": [{"type": "Forest", "fields": {
+        "seed": 100 + level, "areaMin": [-78, -78], "areaMax": [78, 78],
+        "trees": f["trees"], "rocks": f["rocks"], "broadleafShare": f["broadleafShare"],
+        "minGround": r2(min_ground), "clearings": clearings, "spacing": 3.0}}]}
+
+
+def marker_name(level, task_index):
+    return "L%dT%d" % (level, task_index + 1)
+
+
+def lifted(level, x, z, above=1.0):
+    return [r2(x), r2(ground(level, x, z) + above), r2(z)]
+
+
+def task_object(level, ti, task):
+    base = "/Levels/Level%d/Task%d" % (level, ti + 1)
+    children = []
+    if ti == 0:
+        children.append(countdown("/ControlsCanvas/TutorialControls" if level == 1 else
+                                  "/ControlsCanvas/Controls"))
+    if "reach" in task:
+        x, z = task["reach"]
+        children.append(goal(task["name"], [r2(x), r2(ground(level, x, z) + 5), r2(z)]))
+    else:
+        x, z = task["at"]
+        children.append(animal(task["hunt"], base + "/" + task["name"], lifted(level, x, z),
+                               box=task.get("box", 10), target=True, pursuer=task.get("guard", False),
+                               marker=marker_name(level, ti), health=task.get("health", 100),
+                               size=task.get("size", 1.0), bite=12 if level < 8 else 15))
+    for gi, (kind, (gx, gz)) in enumerate(task.get("guards", [])):
+        children.append(animal(kind, base + "/Guard%d" % gi, lifted(level, gx, gz), box=8,
+                               pursuer=True, bite=12 if kind != "bear" else 18))
+    return {"name": "Task%d" % (ti + 1), "children": children}
+
+
+def tutorial():
+    return {"name": "Tutorial", "components": [{"type": "tutorial", "fields": {
+        "buttons": ["/ControlsCanvas/TutorialControls/" + b
+                    for b in ("Sprint", "Attack", "Pause", "Story", "Super")],
+        "texts": ["/ControlsCanvas/TutorialControls/Text%d" % i for i in range(5)],
+        "origControls": "/ControlsCanvas/Controls",
+        "tutControls": "/ControlsCanvas/TutorialControls"}}]}
+
+
+def level_object(level):
+    spec = LEVELS[level - 1]
+    tasks = spec["tasks"]
+    cuts = [("Cut%d" % (i + 1)) if t.get("cut") else None for i, t in enumerate(tasks)]
+    fields = {
+        "tasks": ["Task%d" % (i + 1) for i in range(len(tasks))],
+        "startScene": ["Intro"] + [None] * (len(tasks) - 1),
+        "taskTexts": [t["text"] for t in tasks],
+        "taskTimeLimits": [t["limit"] for t in tasks]}
+    if any(cuts):
+        fields["cutScenes"] = cuts
+        fields["cutSceneTime"] = [t.get("cut", 0) for t in tasks]
+    children = [
+        {"name": "Terrain", "components": [{"type": "Terrain", "fields": terrain_fields(level)}]},
+        forest(level),
+        {"name": "Water", "children": water_and_falls(level)},
+        {"name": "Intro", "active": False}]
+    children += [task_object(level, i, t) for i, t in enumerate(tasks)]
+    children += [{"name": c, "active": False} for c in cuts if c]
+    animals = [animal(kind, "/Levels/Level%d/Animals/%s%d" % (level, kind.title(), i),
+                      lifted(level, x, z), box=box)
+               for i, (kind, (x, z), box) in enumerate(spec.get("wanderers", []))]
+    # Slower than a sprinting wolf: a wolf that keeps moving gets away.
+    animals += [animal(kind, "/Levels/Level%d/Animals/Hunting%s%d" % (level, kind.title(), i),
+                       lifted(level, x, z), box=8, pursuer=True, speed_scale=0.7,
+                       bite=18 if kind == "bear" else 12)
+                for i, (kind, (x, z)) in enumerate(spec.get("pursuers", []))]
+    children.append({"name": "Animals", "children": animals})
+    if level == 1:
+        children.append(tutorial())
+    # Listed last: the navigation mesh is made when this object is enabled, after the ground,
+    # the trees and the water above it are in place.
+    children.append({"name": "Navigation", "components": [{"type": "NavMeshSurface"}]})
+    return {"name": "Level%d" % level, "active": False,
+            "components": [{"type": "Level", "fields": fields}], "children": children}
+
+
+def levels():
+    return [level_object(n) for n in range(1, 11)]
+
+
+def start_points():
+    out = []
+    for n in range(1, 11):
+        (x, z), yaw = LEVELS[n - 1]["start"]
+        out.append({"name": "Level%d" % n,
+                    "transform": {"position": lifted(n, x, z, 0.5), "rotation": [0, yaw, 0]}})
+    return out
+
+
+def markers_canvas():
+    """One marker icon with its distance label for each hunted animal."""
+    markers = []
+    for n in range(1, 11):
+        for ti, t in enumerate(LEVELS[n - 1]["tasks"]):
+            if "hunt" in t:
+                markers.append({"name": marker_name(n, ti), "active": False, "components": [
+                    {"type": "RectTransform", "fields": {"anchorMin": [0, 0, 0],
+                                                         "anchorMax": [0, 0, 0],
+                                                         "sizeDelta": [48, 48, 0]}},
+                    {"type": "Image", "fields": {"sprite": "marker",
+                                                 "color": [1, 0.35, 0.2, 1]}}],
+                    "children": [{"name": "Distance", "components": [
+                        {"type": "RectTransform", "fields": {
+                            "anchoredPosition": [0, -38, 0], "sizeDelta": [120, 28, 0]}},
+                        {"type": "Label", "fields": {"text": "", "fontSize": 20}}]}]})
+    return {"name": "MarkersCanvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}],
+            "children": markers}
 
 
 def wolf(i):
+    w = WOLVES[i]
+    s = w["size"]
     return {"name": "Wolf%d" % i, "tag": "Player", "layer": 8, "active": False,
             "components": [
                 {"type": "CharacterMover", "fields": {"radius": 0.4, "height": 1.2}},
@@ -111,28 +491,20 @@ def wolf(i):
                 {"type": "AnimalCharacter", "fields": {
                     "camera": "/CameraRig",
                     "attackVolume": "L Hand",
-                    "onDeath": [call("LevelFailed", component="GamePlayManager")]}}],
-            "children": [{"name": "L Hand", "active": False,
-                          "transform": {"position": [0, 0.6, 0.9]},
-                          "components": [{"type": "BoxCollider", "fields": {
-                              "size": [0.8, 0.8, 0.8], "isTrigger": True}}]}]}
-
-
-def levels():
-    return [level_one(), level_two()] + [plain_level(n) for n in range(3, 11)]
+                    "walkSpeed": w["walk"], "sprintSpeed": w["sprint"], "maxHealth": w["health"],
+                    "onDeath": [call("LevelFailed", component="GamePlayManager")]}},
+                {"type": "Animation", "fields": {"clips": "animation/wolf.json",
+                                                 "defaultClip": "idle"}}],
+            "children": wolf_model(i) + [
+                {"name": "L Hand", "active": False,
+                 "transform": {"position": [0, 0.6, 0.9 * s]},
+                 "components": [{"type": "BoxCollider", "fields": {
+                     "size": [0.8, 0.8, 0.8], "isTrigger": True}}]}]}
 
 
 def wolves():
     return [wolf(i) for i in range(4)]
 
 
-def terrain():
-    return {"name": "Terrain", "components": [{"type": "Terrain", "fields": {
-        "width": 129, "depth": 129, "spacing": 1, "origin": [-64, 0, -64],
-        "baseHeight": 0, "hillHeight": 1.5, "hillScale": 40, "seed": 7}}]}
-
-
-def start_points():
-    return [{"name": "Level%d" % n, "transform": {"position": list(STARTS[n - 1][0]),
-                                                  "rotation": [0, STARTS[n - 1][1], 0]}}
-            for n in range(1, 11)]
+def companions():
+    return [companion("/Companions/Fox")]

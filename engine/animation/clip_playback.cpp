@@ -61,11 +61,18 @@ void ClipPlayback::bindParts(SceneObject& owner) {
             continue;
         }
         // A part bound before keeps the rest pose recorded then: it may be posed by now.
-        if (i < previous.size() && previous[i].object.get() == o) {
+        if (i < previous.size() && !previous[i].alive.expired() && previous[i].object == o) {
             parts_[i] = previous[i];
             continue;
         }
-        parts_[i] = {ObjectRef(o), o->localPosition(), o->localRotation(), o->localScale()};
+        const auto offset = reinterpret_cast<std::uintptr_t>(&o->localPosition()) -
+                            reinterpret_cast<std::uintptr_t>(o);
+        parts_[i] = {o->weak_from_this(),
+                     o,
+                     static_cast<std::uint32_t>(offset),
+                     o->localPosition(),
+                     o->localRotation(),
+                     o->localScale()};
     }
     if (!missing.empty())
         logWarning("animation " + owner.path() + ": no part " + missing + " for the clips of " +
@@ -75,7 +82,8 @@ void ClipPlayback::bindParts(SceneObject& owner) {
 }
 
 SceneObject* ClipPlayback::part(std::size_t target) const {
-    return target < parts_.size() ? parts_[target].object.get() : nullptr;
+    if (target >= parts_.size() || parts_[target].alive.expired()) return nullptr;
+    return parts_[target].object;
 }
 
 void ClipPlayback::start(int clip, float speed) {
@@ -230,13 +238,26 @@ void ClipPlayback::computePose() {
     }
 }
 
+void ClipPlayback::prefetchParts() const {
+    // Each part is its own heap object with its own shared count, cold by the time the clip
+    // players run: fetching them while the pose is computed hides most of the wait. The count of
+    // an object made by make_shared sits just before it; a wrong guess only wastes a fetch.
+    for (const Part& part : parts_) {
+        if (part.object == nullptr) continue;
+        const auto at = reinterpret_cast<std::uintptr_t>(part.object);
+        __builtin_prefetch(reinterpret_cast<const void*>(at - 2 * sizeof(void*)));
+        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset), 1);
+    }
+}
+
 void ClipPlayback::applyPose() {
     if (!dirty_ || !bound_ || !clips_) return;
+    prefetchParts();
     if (current_ >= 0) computePose();
     dirty_ = false;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
-        SceneObject* o = parts_[i].object.get();
-        if (o == nullptr) continue;
+        if (parts_[i].alive.expired()) continue;
+        SceneObject* o = parts_[i].object;
         const Part& part = parts_[i];
         const PartPose& p = pose_[i];
         const std::uint8_t channels = clips_->targets[i].channels;

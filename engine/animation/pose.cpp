@@ -5,6 +5,21 @@
 
 namespace tp {
 
+namespace {
+
+// quatFromEuler (engine/math.h) composes three turns, about y, x and z. Most tracks turn a part
+// about one axis only (a leg swinging, a tail wagging): that is the one turn alone, as the two
+// turns by zero are exact identities that change nothing but the sign of a zero. Skipping them
+// saves two of the three sines and cosines, the largest share of sampling a walk.
+Quat rotationOf(const Vec3& degrees) {
+    if (degrees.y == 0 && degrees.z == 0) return glm::angleAxis(glm::radians(degrees.x), kRight);
+    if (degrees.x == 0 && degrees.z == 0) return glm::angleAxis(glm::radians(degrees.y), kUp);
+    if (degrees.x == 0 && degrees.y == 0) return glm::angleAxis(glm::radians(degrees.z), kForward);
+    return quatFromEuler(degrees);
+}
+
+}  // namespace
+
 void samplePose(const Clip& clip, float time, std::span<PartPose> out) {
     std::fill(out.begin(), out.end(), PartPose{});
     for (const Track& track : clip.tracks) {
@@ -16,7 +31,7 @@ void samplePose(const Clip& clip, float time, std::span<PartPose> out) {
                 part.offset = v;
                 break;
             case TrackProperty::Rotation:
-                part.rotation = quatFromEuler(v);
+                part.rotation = rotationOf(v);
                 break;
             case TrackProperty::Scale:
                 part.scale = v;

@@ -12,9 +12,12 @@ namespace {
 
 // The bodies in awake order (the order the hook syncs them, so colliders are made in the same
 // order on every run) and the same bodies by key for contact lookups. Components are made and
-// destroyed on the main thread only, which is what keeps these plain containers safe.
+// destroyed on the main thread only, which is what keeps these plain containers safe. A body
+// that goes leaves a hole, closed at the next look at the list: a level of 10,000 animals ends
+// in one pass over it instead of one pass per animal.
 struct BodyRegistry {
     std::vector<PhysicsBody*> ordered;
+    std::size_t holes = 0;
     std::unordered_map<std::uint64_t, PhysicsBody*> byKey;
     std::uint64_t nextKey = 1;
 };
@@ -36,7 +39,14 @@ PhysicsBody::~PhysicsBody() {
 }
 
 const std::vector<PhysicsBody*>& PhysicsBody::all() {
-    return registry().ordered;
+    BodyRegistry& bodies = registry();
+    if (bodies.holes > 0) {
+        std::erase(bodies.ordered, nullptr);
+        for (std::size_t i = 0; i < bodies.ordered.size(); ++i)
+            bodies.ordered[i]->order_ = i;
+        bodies.holes = 0;
+    }
+    return bodies.ordered;
 }
 
 PhysicsBody* PhysicsBody::find(std::uint64_t key) {
@@ -48,7 +58,7 @@ PhysicsBody* PhysicsBody::find(std::uint64_t key) {
 void PhysicsBody::moveAllToCurrentWorld() {
     // Each body remembers the world its collider lives in, so releasing destroys it there;
     // the sync that follows reads the new current world.
-    const std::vector<PhysicsBody*> bodies = registry().ordered;
+    const std::vector<PhysicsBody*> bodies = all();
     for (PhysicsBody* body : bodies)
         body->releaseCollider();
     for (PhysicsBody* body : bodies)
@@ -59,6 +69,7 @@ void PhysicsBody::registerBody() {
     if (registered_) return;
     registered_ = true;
     BodyRegistry& bodies = registry();
+    order_ = bodies.ordered.size();
     bodies.ordered.push_back(this);
     bodies.byKey.emplace(key_, this);
 }
@@ -67,7 +78,8 @@ void PhysicsBody::unregisterBody() {
     if (!registered_) return;
     registered_ = false;
     BodyRegistry& bodies = registry();
-    std::erase(bodies.ordered, this);
+    bodies.ordered[order_] = nullptr;
+    ++bodies.holes;
     bodies.byKey.erase(key_);
 }
 

@@ -67,6 +67,7 @@ class PhysicsBody : public Component {
     ColliderId id_;
     PhysicsWorld* world_ = nullptr;  // where id_ lives
     bool registered_ = false;
+    std::size_t order_ = 0;  // where the body stands in all(), while registered
     // What the collider was last given, so unchanged values cost nothing.
     std::string tag_;
     int layer_ = 0;

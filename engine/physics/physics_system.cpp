@@ -42,9 +42,16 @@ void deliverOne(std::uint64_t selfKey, const ContactBody& other, World::ContactK
 
 void stepAndDeliver(PhysicsWorld& physics) {
     // Syncing may make or destroy colliders but never adds or removes bodies, so the list
-    // stays put while it is walked.
-    for (PhysicsBody* body : PhysicsBody::all())
-        body->syncToPhysics();
+    // stays put while it is walked. The bodies and their objects lie all over the heap and are
+    // cold by now: each is fetched a few bodies ahead (the object once its body has arrived),
+    // so that with thousands of animals the walk does not wait on every one in turn.
+    const std::vector<PhysicsBody*>& bodies = PhysicsBody::all();
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        if (i + 2 * kAhead < bodies.size()) __builtin_prefetch(bodies[i + 2 * kAhead]);
+        if (i + kAhead < bodies.size()) __builtin_prefetch(&bodies[i + kAhead]->object());
+        bodies[i]->syncToPhysics();
+    }
     // Contact handlers may create colliders or cast rays; the events are copied so nothing
     // they do can disturb the list being delivered.
     const std::span<const ContactEvent> stepped = physics.step();

@@ -145,7 +145,7 @@ bool Forest::blocked(const Vec2& spot, float groundHeight, const TrunkGrid& trun
     return trunks.nearAny(spot, spacing_);
 }
 
-void Forest::start() {
+void Forest::awake() {
     if (placed_) return;
     placed_ = true;
     sanitizeFields();

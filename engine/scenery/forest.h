@@ -18,8 +18,10 @@
 //                  points, goals, the paths between them)
 //   spacing        metres, the least distance between two trunks, default 2.5
 // A spot that fails a rule is skipped, not retried elsewhere, so a crowded area simply holds
-// fewer trees. Placed when the forest first starts (the terrain has its heights by then); the
-// children live and die with the forest's object. Main thread only.
+// fewer trees. Placed when the forest awakes, on the active terrain of that moment: in a level,
+// list the Terrain object before the Forest and the navigation surface after both, so the
+// ground is there for the trees and the trees are there for the mesh. The children live and
+// die with the forest's object. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +52,7 @@ class Forest : public Component {
     int placedRocks() const { return placedRocks_; }
 
   protected:
-    void start() override;
+    void awake() override;
 
   private:
     // Trunks placed so far, bucketed by square cells for the spacing test.

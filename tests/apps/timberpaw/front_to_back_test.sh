@@ -12,7 +12,7 @@ source "$(dirname "$0")/trace_checks.sh"
 run() {  # run NAME [options...]
     local name="$1"
     shift
-    "$exe" --headless --seconds 220 --trace --data-dir "$dir/$name" \
+    "$exe" --headless --seconds 225 --trace --data-dir "$dir/$name" \
         --input-script "$fixtures/full_run.txt" "$@" >"$dir/$name.jsonl" 2>"$dir/$name.err" ||
         fail "$name: exit status $? ($(tail -3 "$dir/$name.err"))"
 }
@@ -48,7 +48,7 @@ in_order "$t" \
     '"ev":"panel_shown","path":"/Canvas/WatchAdRevive"' \
     '"format":"rewarded","unit":"sim-rewarded-test","result":"earned_reward"' \
     '"ev":"ad_callback","callback":"success"' \
-    '"ev":"player_respawned","x":40' \
+    '"ev":"player_respawned","x":0' \
     '"id":"GamePlay:RewardGiven_Revived:1"' '"action":"reward_received","type":"rewarded_video","sdk":"GamePlay","placement":"1"' \
     '"ev":"scene_loaded","index":0' '"ev":"quit"'
 # Every loading screen takes 3 scaled seconds at least.
@@ -57,9 +57,9 @@ at_least_three "$t" '"path":"/Canvas/PlayButton"' '"index":2'
 at_least_three "$t" '"path":"/Canvas/Levels/Level2"' '"index":3'
 at_least_three "$t" '"path":"/Canvas/LevelComplete/NextButton"' '"index":3'
 at_least_three "$t" '"path":"/Canvas/PausePanel/MenuButton"' '"index":0'
-# The revive puts the wolf 30 units ahead of level 3's start (40, -40, facing +z) at the
+# The revive puts the wolf 30 units ahead of level 3's start (0, -60, facing +z) at the
 # terrain's height there.
-grep -qE '"ev":"player_respawned","x":40,"y":[0-9.]+,"z":-10' "$t" || fail "revive not 30 units ahead"
+grep -qE '"ev":"player_respawned","x":0,"y":[0-9.]+,"z":-30' "$t" || fail "revive not 30 units ahead"
 # One menu music object at a time: registered in the menu, destroyed by the gameplay scene,
 # registered anew by the next menu.
 music=$(grep -F '"ev":"menu_music"' "$t" | sed -E 's/.*"event":"([a-z_]+)".*/\1/' | tr '\n' ' ')

@@ -79,5 +79,41 @@ TEST(Options, HelpListsEveryOption) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 
+TEST(Options, ScreenshotAndSize) {
+    auto o = parseOptions({"--screenshot", "menu.png", "--at", "2.5", "--size", "640x360"});
+    ASSERT_TRUE(o) << o.error().message;
+    EXPECT_EQ(o->screenshot, "menu.png");
+    EXPECT_DOUBLE_EQ(o->screenshotAt, 2.5);
+    EXPECT_EQ(o->width, 640);
+    EXPECT_EQ(o->height, 360);
+    EXPECT_FALSE(o->secondsGiven);
+    auto defaults = parseOptions({"--seconds", "3"});
+    ASSERT_TRUE(defaults);
+    EXPECT_TRUE(defaults->secondsGiven);
+    EXPECT_EQ(defaults->width, 1280);
+    EXPECT_EQ(defaults->height, 720);
+    EXPECT_FALSE(defaults->screenshot.has_value());
+
+    const std::pair<std::vector<std::string>, const char*> bad[] = {
+        {{"--screenshot", "a.png"}, "--screenshot needs --at S, the simulated second"},
+        {{"--at", "3"}, "--at needs --screenshot FILE"},
+        {{"--screenshot", "", "--at", "1"}, "--screenshot needs a non-empty path"},
+        {{"--screenshot", "a.png", "--at", "-1"},
+         "--at expects a number from 0.0000 to 10000000., got \"-1\""},
+        {{"--size", "640"}, "--size expects WIDTHxHEIGHT in pixels, each 64 to 8192, got \"640\""},
+        {{"--size", "10x10"},
+         "--size expects WIDTHxHEIGHT in pixels, each 64 to 8192, got \"10x10\""},
+        {{"--size", "800x600x2"},
+         "--size expects WIDTHxHEIGHT in pixels, each 64 to 8192, got \"800x600x2\""},
+    };
+    for (const auto& [args, message] : bad) {
+        auto r = parseOptions(args);
+        ASSERT_FALSE(r) << args[0];
+        EXPECT_EQ(r.error().message, message);
+    }
+    for (const char* option : {"--screenshot", "--at", "--size"})
+        EXPECT_NE(usageText().find(option), std::string::npos) << option;
+}
+
 }  // namespace
 }  // namespace tp

@@ -15,7 +15,7 @@ using animation_test::LogCapture;
 
 const char* const kKinds[] = {"deer", "boar", "hare", "wolf", "bear"};
 const char* const kParts[] = {"Body", "Head", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"};
-const char* const kClips[] = {"idle", "walk", "run", "attack", "hurt", "death"};
+const char* const kClips[] = {"idle", "walk", "run", "Attack", "hurt", "death"};
 
 std::string clipFile(const std::string& kind) {
     return std::string(TP_CONTENT_DIR) + "/animation/" + kind + ".json";
@@ -41,6 +41,21 @@ TEST(ShippedClips, EveryKindLoadsWithTheSixClipsOnTheModelsParts) {
     }
 }
 
+// What a pursuer's strike events reach: the attack clip opens and closes the jaws once each.
+class StrikeReceiver : public Component {
+  public:
+    int opened = 0;
+    int closed = 0;
+    static void describe(TypeBuilder<StrikeReceiver>& t) {
+        t.method("TriggerEnable", &StrikeReceiver::open)
+            .method("TriggerDisabled", &StrikeReceiver::close);
+    }
+
+  private:
+    void open() { ++opened; }
+    void close() { ++closed; }
+};
+
 // The model as the clips expect it: the seven parts under the animated object, at rest.
 SceneObject* buildModel(World& world, const std::string& kind) {
     SceneObject* root = world.createObject(kind);
@@ -56,12 +71,14 @@ float footForward(SceneObject* root, const char* leg) {
 
 TEST(ShippedClips, EachClipPlaysOnAModelLegsSwingInPairsAndDeathEndsOnTheSide) {
     registerAnimationTypes();
+    types().add<StrikeReceiver>("StrikeReceiver");
     setAnimationContentDir(TP_CONTENT_DIR);
     for (const std::string kind : kKinds) {
         SCOPED_TRACE(kind);
         LogCapture log;
         World world;
         SceneObject* root = buildModel(world, kind);
+        auto* strikes = root->addComponent<StrikeReceiver>();
         auto* animation = root->addComponent<Animation>();
         animation->setClips("animation/" + kind + ".json");
         world.step(0);
@@ -97,6 +114,8 @@ TEST(ShippedClips, EachClipPlaysOnAModelLegsSwingInPairsAndDeathEndsOnTheSide) {
         EXPECT_LT(body->localPosition().y, 0.5f);
         EXPECT_EQ(animation->current(), "death");
         EXPECT_FALSE(animation->isPlaying("death"));
+        EXPECT_EQ(strikes->opened, 1);
+        EXPECT_EQ(strikes->closed, 1);
         EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     }
 }

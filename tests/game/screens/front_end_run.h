@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/common/component_types.h"
 #include "backends/local_analytics/local_analytics.h"
 #include "backends/null_audio/null_audio.h"
 #include "backends/posix_device/posix_device.h"
@@ -61,9 +62,8 @@ struct FrontEndRun {
 
     // Stores the given keys, then starts the game in the main menu.
     explicit FrontEndRun(const Prefs& prefs = {}, bool launchNow = true) {
-        AudioSource::registerType();
-        registerUiTypes();
-        registerGameTypes();
+        // Every type the shipped scenes use, as the game registers them.
+        registerAllComponentTypes();
         std::ifstream clips(content / "sounds.json");
         const nlohmann::json table = nlohmann::json::parse(clips);
         for (const auto& [name, seconds] : table.at("clips").items())

@@ -1,0 +1,208 @@
+#include "apps/timberpaw-check/level_check.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "backends/bullet_physics/bullet_physics.h"
+#include "backends/detour_navigation/detour_navigation.h"
+#include "backends/null_audio/null_audio.h"
+#include "backends/sqlite_store/sqlite_store.h"
+#include "engine/audio_listener.h"
+#include "engine/navigation/current_navigation.h"
+#include "engine/physics/physics_system.h"
+#include "engine/scene_data.h"
+#include "engine/scene_object.h"
+#include "engine/world.h"
+#include "game/creatures/enemy_health.h"
+#include "game/front_end/level_selection.h"
+#include "game/level_play/finish.h"
+#include "game/level_play/game_play_references.h"
+#include "game/level_play/level.h"
+#include "game/saved_state/game_prefs.h"
+
+namespace tp {
+
+namespace {
+
+struct Target {
+    std::string path;
+    Vec3 position;
+};
+
+// The goals and marked animals of a task, whether or not the task is active yet.
+std::vector<Target> targetsOf(SceneObject& task) {
+    std::vector<Target> out;
+    std::vector<SceneObject*> open{&task};
+    while (!open.empty()) {
+        SceneObject* o = open.back();
+        open.pop_back();
+        const bool marked = o->tag() == "Enemy" && o->getComponent<EnemyHealth>() != nullptr;
+        if (o->getComponent<Finish>() != nullptr || marked) {
+            SceneObject* body = marked && o->parent() != nullptr ? o->parent() : o;
+            out.push_back({body->path(), body->position()});
+        }
+        for (SceneObject* child : o->children())
+            open.push_back(child);
+    }
+    return out;
+}
+
+std::string where(const Vec3& p) {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%.1f, %.1f)", p.x, p.z);
+    return text;
+}
+
+bool blank(const std::string& text) {
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Wakes level n of the scene as the game would and checks it; returns false when the scene
+// has no levels (or no level n).
+bool checkOne(const std::filesystem::path& sceneFile, int n, const std::map<int, double>& best,
+              std::vector<std::string>& problems, int& levelCount) {
+    const std::string scene = sceneFile.filename().string();
+    auto parsed = parseSceneFile(sceneFile);
+    if (!parsed) {
+        problems.push_back(parsed.error().message);
+        return false;
+    }
+    BulletPhysics physics;
+    PhysicsWorldScope physicsScope(physics);
+    DetourNavigation navigation;
+    NavigationScope navigationScope(navigation);
+    NullAudio audio;
+    AudioDeviceScope audioScope(audio);
+    auto store = SqliteStore::openInMemory();
+    GamePrefs::useStore(store.get());
+    LevelSelection::SelectedLevel = n;
+    bool found = true;
+    {
+        World world;
+        attachAudio(world);
+        attachPhysics(world);
+        attachNavigation(world);
+        auto staged = buildScene(world, parsed.value());
+        if (!staged) {
+            problems.push_back(staged.error().message);
+            GamePrefs::useStore(nullptr);
+            return false;
+        }
+        adoptScene(world, staged.value());
+        // Two frames: the manager activates the level, its objects wake, the mesh is built.
+        world.step(1.0 / 60.0);
+        world.step(1.0 / 60.0);
+        GamePlayReferences* refs = GamePlayReferences::Instance;
+        if (refs == nullptr) {
+            found = false;
+        } else {
+            levelCount = static_cast<int>(refs->Levels.size());
+            const std::string who = scene + ": level " + std::to_string(n);
+            const auto index = static_cast<std::size_t>(n - 1);
+            SceneObject* levelObject =
+                index < refs->Levels.size() ? refs->Levels[index].get() : nullptr;
+            Level* level = levelObject != nullptr ? levelObject->getComponent<Level>() : nullptr;
+            SceneObject* start =
+                index < refs->PlayerPos.size() ? refs->PlayerPos[index].get() : nullptr;
+            if (level == nullptr) {
+                problems.push_back(who + " has no level object with a Level script");
+            } else if (start == nullptr) {
+                problems.push_back(who + " has no start point");
+            } else if (level->tasks.empty()) {
+                problems.push_back(who + " has no tasks");
+            } else {
+                if (!navigation.hasMesh())
+                    problems.push_back(who +
+                                       " has no navigation mesh (is a NavMeshSurface on "
+                                       "the level and a Terrain under it?)");
+                Vec3 from = start->position();
+                std::string fromName = "the start point " + where(from);
+                double totalLimit = 0;
+                for (std::size_t t = 0; t < level->tasks.size(); ++t) {
+                    const std::string task = who + ", task " + std::to_string(t + 1);
+                    if (t >= level->taskTexts.size() || blank(level->taskTexts[t]))
+                        problems.push_back(task + " has no story text");
+                    const float limit =
+                        t < level->taskTimeLimits.size() ? level->taskTimeLimits[t] : 0.0f;
+                    if (!(limit > 0)) problems.push_back(task + " has no time limit");
+                    totalLimit += limit;
+                    SceneObject* taskObject = level->tasks[t].get();
+                    if (taskObject == nullptr) {
+                        problems.push_back(task + " names no object");
+                        continue;
+                    }
+                    const std::vector<Target> targets = targetsOf(*taskObject);
+                    if (targets.empty()) {
+                        problems.push_back(task + " (" + taskObject->path() +
+                                           ") has neither a goal nor a marked animal");
+                        continue;
+                    }
+                    const Target& target = targets.front();
+                    if (navigation.hasMesh() && !navigation.pathDistance(from, target.position))
+                        problems.push_back(
+                            task + ": " + target.path + " at " + where(target.position) +
+                            " cannot be reached along the navigation mesh from " + fromName);
+                    from = target.position;
+                    fromName = target.path;
+                }
+                if (auto b = best.find(n); b != best.end() && totalLimit + 1e-6 < b->second) {
+                    char text[160];
+                    std::snprintf(text, sizeof text,
+                                  ": the time limits add up to %.0f s, less than the autoplay's "
+                                  "best time of %.1f s",
+                                  totalLimit, b->second);
+                    problems.push_back(who + text);
+                }
+            }
+        }
+    }
+    GamePrefs::useStore(nullptr);
+    return found;
+}
+
+}  // namespace
+
+LevelReport checkLevels(const std::filesystem::path& sceneFile,
+                        const std::map<int, double>& bestSeconds) {
+    LevelReport report;
+    int count = 1;
+    for (int n = 1; n <= count; ++n) {
+        if (!checkOne(sceneFile, n, bestSeconds, report.problems, count)) break;
+        report.levels = n;
+    }
+    LevelSelection::SelectedLevel = 0;
+    return report;
+}
+
+std::map<int, double> readBestTimes(const std::filesystem::path& file,
+                                    std::vector<std::string>& problems) {
+    std::map<int, double> out;
+    std::ifstream in(file);
+    if (!in) return out;
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    const auto bad = [&](const std::string& what) {
+        problems.push_back(file.string() + ": " + what);
+        return std::map<int, double>{};
+    };
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("levels") ||
+        !doc["levels"].is_object())
+        return bad("expected {\"levels\": {\"1\": seconds, ...}}");
+    for (const auto& [key, value] : doc["levels"].items()) {
+        int level = 0;
+        try {
+            level = std::stoi(key);
+        } catch (...) {
+            return bad("levels/" + key + ": expected a level number");
+        }
+        if (!value.is_number() || !std::isfinite(value.get<double>()))
+            return bad("levels/" + key + ": expected a number of seconds");
+        out[level] = value.get<double>();
+    }
+    return out;
+}
+
+}  // namespace tp

@@ -1,0 +1,382 @@
+#include "backends/sdl_input/sdl_input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "backends/sdl_input/pointer_target.h"
+#include "engine/input/on_screen_button.h"
+#include "engine/log.h"
+#include "engine/scene_object.h"
+#include "engine/ui/button.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/screen.h"
+#include "engine/world.h"
+
+namespace tp {
+
+namespace {
+
+// The stick moves the focus once when pushed past kNavigatePush and again only after it came
+// back below kNavigateRelease, so one push is one step.
+constexpr float kNavigatePush = 0.6f;
+constexpr float kNavigateRelease = 0.3f;
+
+Vec2 unitOf(FocusMove direction) {
+    switch (direction) {
+        case FocusMove::Left:
+            return {-1, 0};
+        case FocusMove::Right:
+            return {1, 0};
+        case FocusMove::Up:
+            return {0, 1};
+        case FocusMove::Down:
+            return {0, -1};
+    }
+    return {0, 0};
+}
+
+float axisValue(Sint16 value) {
+    return std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+}
+
+// The dead zone is radial, and the rest of the range is stretched over 0..1 so that a slight
+// push past the dead zone is a slow walk rather than a jump.
+Vec2 withDeadZone(Vec2 raw) {
+    const float length = std::sqrt(raw.x * raw.x + raw.y * raw.y);
+    if (length < SdlInput::kStickDeadZone) return {0, 0};
+    const float scaled =
+        std::min(1.0f, (length - SdlInput::kStickDeadZone) / (1.0f - SdlInput::kStickDeadZone));
+    return raw * (scaled / length);
+}
+
+// Window coordinates (top-left origin, in the desktop's screen coordinates) to a point of the
+// UI screen: first to framebuffer pixels (the two differ on a scaled desktop), then through the
+// same mapping the renderer draws with. Without a window (events made up in code) the
+// framebuffer is taken to be the UI screen itself.
+Vec2 toScreen(Uint32 windowId, Sint32 x, Sint32 y) {
+    const Vec2 screen = Screen::size();
+    int framebufferWidth = static_cast<int>(screen.x);
+    int framebufferHeight = static_cast<int>(screen.y);
+    float sx = 1, sy = 1;
+    if (SDL_Window* window = SDL_GetWindowFromID(windowId)) {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(window, &ww, &wh);
+        SDL_GL_GetDrawableSize(window, &dw, &dh);
+        if (ww > 0 && wh > 0 && dw > 0 && dh > 0) {
+            sx = static_cast<float>(dw) / static_cast<float>(ww);
+            sy = static_cast<float>(dh) / static_cast<float>(wh);
+            framebufferWidth = dw;
+            framebufferHeight = dh;
+        }
+    }
+    // The centre of the pixel under the pointer.
+    const Vec2 pixel{(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy};
+    return screenFromFramebuffer(pixel, framebufferWidth, framebufferHeight);
+}
+
+}  // namespace
+
+SdlInput::SdlInput(World& world, UiFocus* focus) : world_(world), focus_(focus) {
+    hook_ = world_.addHook(World::Phase::PreFrame, [this] { frame(); });
+}
+
+SdlInput::~SdlInput() {
+    world_.removeHook(hook_);
+    for (auto& [id, pad] : pads_)
+        if (pad.controller != nullptr) SDL_GameControllerClose(pad.controller);
+    if (padsOpen_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlInput::openGamepads() {
+    if (padsOpen_) return true;
+    // Without this hint SDL drops pad input whenever the window is not focused.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+        logWarning(std::string("gamepads unavailable: ") + SDL_GetError());
+        return false;
+    }
+    padsOpen_ = true;
+    return true;
+}
+
+void SdlInput::closePad(int instance) {
+    auto it = pads_.find(instance);
+    if (it == pads_.end()) return;
+    if (it->second.controller != nullptr) {
+        logInfo("gamepad disconnected");
+        SDL_GameControllerClose(it->second.controller);
+    }
+    pads_.erase(it);
+    if (lastPad_ == instance) lastPad_ = -1;
+}
+
+bool SdlInput::handle(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const int code = event.key.keysym.scancode;
+            const InputBinding* binding = findKeyBinding(code);
+            if (binding == nullptr) return false;
+            if (event.type == SDL_KEYUP) {
+                heldKeys_.erase(code);
+                return true;
+            }
+            // Held keys repeat: only a focus move repeats with them (walking along a row of
+            // buttons); a held Attack is one strike.
+            if (event.key.repeat != 0 && binding->command != InputCommand::Navigate) return true;
+            heldKeys_.insert(code);
+            pending_.push_back({Intent::Kind::Command, binding, {}});
+            return true;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (event.button.button != SDL_BUTTON_LEFT) return false;
+            pointer_ = toScreen(event.button.windowID, event.button.x, event.button.y);
+            pointerDown_ = event.type == SDL_MOUSEBUTTONDOWN;
+            pending_.push_back({pointerDown_ ? Intent::Kind::PointerDown : Intent::Kind::PointerUp,
+                                nullptr, pointer_});
+            return true;
+        }
+        case SDL_MOUSEMOTION:
+            if (!pointerDown_) return false;
+            pointer_ = toScreen(event.motion.windowID, event.motion.x, event.motion.y);
+            return true;
+        case SDL_CONTROLLERDEVICEADDED: {
+            SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
+            if (controller == nullptr) {
+                logWarning(std::string("gamepad could not be opened: ") + SDL_GetError());
+                return true;
+            }
+            const int instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+            Pad& pad = pads_[instance];
+            if (pad.controller != nullptr) {
+                // Already open (SDL reports pads present at start-up as added too): the extra
+                // reference goes again.
+                SDL_GameControllerClose(controller);
+                return true;
+            }
+            pad.controller = controller;
+            const char* name = SDL_GameControllerName(controller);
+            logInfo(std::string("gamepad connected: ") + (name != nullptr ? name : "unnamed"));
+            return true;
+        }
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closePad(event.cdevice.which);
+            return true;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            Pad& pad = pads_[event.cbutton.which];
+            lastPad_ = event.cbutton.which;
+            const InputBinding* binding = findGamepadBinding(event.cbutton.button);
+            if (event.type == SDL_CONTROLLERBUTTONUP) {
+                pad.held.erase(event.cbutton.button);
+                return binding != nullptr;
+            }
+            if (binding == nullptr) return false;
+            pad.held.insert(event.cbutton.button);
+            pending_.push_back({Intent::Kind::Command, binding, {}});
+            return true;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            Pad& pad = pads_[event.caxis.which];
+            if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+                pad.raw.x = axisValue(event.caxis.value);
+            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
+                // SDL's y grows downwards; the game's forward is up.
+                pad.raw.y = -axisValue(event.caxis.value);
+            } else {
+                return false;
+            }
+            if (withDeadZone(pad.raw) != Vec2{0, 0}) lastPad_ = event.caxis.which;
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void SdlInput::releaseAll() {
+    heldKeys_.clear();
+    for (auto& [id, pad] : pads_) {
+        pad.held.clear();
+        pad.raw = {0, 0};
+    }
+    pointerDown_ = false;
+    pressedObject_.reset();
+    heldAction_.reset();
+    stickOrigin_.reset();
+}
+
+bool SdlInput::rumble(float strength, int milliseconds) {
+    auto pick = pads_.find(lastPad_);
+    if (pick == pads_.end() || pick->second.controller == nullptr)
+        pick = std::find_if(pads_.begin(), pads_.end(),
+                            [](const auto& entry) { return entry.second.controller != nullptr; });
+    if (pick == pads_.end()) return false;
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    return SDL_GameControllerRumble(pick->second.controller, level, level,
+                                    static_cast<Uint32>(std::max(0, milliseconds))) == 0;
+}
+
+std::optional<SdlInput::PointerStick> SdlInput::pointerStick() const {
+    if (!stickOrigin_ || !pointerDown_) return std::nullopt;
+    return PointerStick{*stickOrigin_, pointer_};
+}
+
+Button* SdlInput::pressedButton() const {
+    const auto pressed = pressedObject_.lock();
+    return pressed != nullptr && pointerDown_ ? pressed->getComponent<Button>() : nullptr;
+}
+
+void SdlInput::frame() {
+    // Taken first: a click may open a panel, and the intents of this frame were meant for the
+    // screen as it was.
+    std::vector<Intent> intents;
+    intents.swap(pending_);
+    for (const Intent& intent : intents)
+        run(intent);
+    const bool on = focusOn();
+    if (on) navigateWithSticks();
+    pressHeld();
+    const Vec2 direction = deviceDirection(on);
+    if (direction != lastWritten_) {
+        world_.input().joystick = direction;
+        lastWritten_ = direction;
+    }
+}
+
+void SdlInput::run(const Intent& intent) {
+    switch (intent.kind) {
+        case Intent::Kind::Command:
+            runCommand(*intent.binding);
+            break;
+        case Intent::Kind::PointerDown: {
+            if (focus_ != nullptr) focus_->pointerUsed();
+            pressedObject_.reset();
+            heldAction_.reset();
+            stickOrigin_.reset();
+            const PointerHit hit = pointerTarget(world_, intent.point);
+            if (hit.clickable != nullptr && hit.actionButton != nullptr) {
+                // Action buttons act on the press, as a thumb on a touch screen expects.
+                clickAll(*hit.clickable);
+                if (isHeldButton(hit.actionButton->buttonName()))
+                    heldAction_ = hit.actionButton->weak_from_this();
+            } else if (hit.clickable != nullptr) {
+                pressedObject_ = hit.clickable->weak_from_this();
+            } else if (hit.element == nullptr) {
+                stickOrigin_ = intent.point;
+            }
+            break;
+        }
+        case Intent::Kind::PointerUp: {
+            // A button is clicked only when the pointer is let go over it, so sliding off a
+            // button is how the player changes their mind.
+            if (auto pressed = pressedObject_.lock()) {
+                if (pointerTarget(world_, intent.point).clickable == pressed.get())
+                    clickAll(*pressed);
+            }
+            pressedObject_.reset();
+            heldAction_.reset();
+            stickOrigin_.reset();
+            break;
+        }
+    }
+}
+
+void SdlInput::runCommand(const InputBinding& binding) {
+    InputState& input = world_.input();
+    switch (binding.command) {
+        case InputCommand::Steer:
+            break;  // read from the held keys each frame
+        case InputCommand::Navigate:
+            if (focusOn()) focus_->move(binding.direction);
+            break;
+        case InputCommand::Confirm:
+            if (focusOn()) focus_->confirm();
+            break;
+        case InputCommand::ConfirmOrPress:
+            if (focusOn()) {
+                focus_->confirm();
+            } else {
+                input.press(binding.button);
+            }
+            break;
+        case InputCommand::Press:
+        case InputCommand::Hold:
+            // A hold is pressed here too, so a tap shorter than a frame still counts.
+            input.press(binding.button);
+            break;
+        case InputCommand::Back:
+            input.backPressed = true;
+            break;
+        case InputCommand::Pause:
+            if (Button* pause = findVisibleButton(world_, "Pause")) {
+                pause->click();
+            } else if (Button* resume = findVisibleButton(world_, "ResumeButton")) {
+                resume->click();
+            }
+            break;
+    }
+}
+
+void SdlInput::navigateWithSticks() {
+    for (auto& [id, pad] : pads_) {
+        const Vec2 stick = withDeadZone(pad.raw);
+        const float push = std::max(std::abs(stick.x), std::abs(stick.y));
+        if (push < kNavigateRelease) pad.navigationArmed = true;
+        if (!pad.navigationArmed || push < kNavigatePush) continue;
+        pad.navigationArmed = false;
+        FocusMove move = FocusMove::Up;
+        if (std::abs(stick.x) >= std::abs(stick.y)) {
+            move = stick.x > 0 ? FocusMove::Right : FocusMove::Left;
+        } else {
+            move = stick.y > 0 ? FocusMove::Up : FocusMove::Down;
+        }
+        focus_->move(move);
+    }
+}
+
+void SdlInput::pressHeld() {
+    InputState& input = world_.input();
+    for (int code : heldKeys_) {
+        const InputBinding* b = findKeyBinding(code);
+        if (b != nullptr && b->command == InputCommand::Hold) input.press(b->button);
+    }
+    for (const auto& [id, pad] : pads_) {
+        for (int button : pad.held) {
+            const InputBinding* b = findGamepadBinding(button);
+            if (b != nullptr && b->command == InputCommand::Hold) input.press(b->button);
+        }
+    }
+    if (auto held = heldAction_.lock(); held && pointerDown_) {
+        if (elementRect(held->object()).contains(pointer_))
+            static_cast<OnScreenButton&>(*held).click();
+    }
+}
+
+Vec2 SdlInput::deviceDirection(bool focusOn) const {
+    Vec2 sum{0, 0};
+    auto add = [&](const InputBinding* b) {
+        if (b == nullptr) return;
+        if (b->command == InputCommand::Steer || (b->command == InputCommand::Navigate && !focusOn))
+            sum += unitOf(b->direction);
+    };
+    for (int code : heldKeys_)
+        add(findKeyBinding(code));
+    for (const auto& [id, pad] : pads_) {
+        for (int button : pad.held)
+            add(findGamepadBinding(button));
+        if (!focusOn) sum += withDeadZone(pad.raw);
+    }
+    if (auto stick = pointerStick()) {
+        Vec2 drag = (stick->knob - stick->origin) / kStickRadius;
+        const float length = std::sqrt(drag.x * drag.x + drag.y * drag.y);
+        if (length > 1) drag /= length;
+        sum += drag;
+    }
+    return {std::clamp(sum.x, -1.0f, 1.0f), std::clamp(sum.y, -1.0f, 1.0f)};
+}
+
+}  // namespace tp
