@@ -622,7 +622,12 @@ void BulletPhysics::castAtCharacters(const Vec3& origin, const Vec3& dir, float 
     const Vec3 a = origin + dir * t0;
     const Vec3 b = origin + dir * t1;
     const float across = glm::length(Vec2(b.x - a.x, b.z - a.z));
-    const int pieces = std::max(1, static_cast<int>(std::ceil(across / CharacterGrid::kCellSize)));
+    // A ray crossing far more cells than there are characters looks at each character once
+    // instead, in one piece.
+    const float cells = std::ceil(across / CharacterGrid::kCellSize);
+    const int pieces = cells * 9 > static_cast<float>(characters_.size())
+                           ? 1
+                           : std::max(1, static_cast<int>(cells));
     for (int piece = 0; piece < pieces; ++piece) {
         const float from = t0 + (t1 - t0) * static_cast<float>(piece) / static_cast<float>(pieces);
         const float to =

@@ -2,15 +2,25 @@
 // the Bullet world, the colliders, the terrain's height samples and the set of touching pairs
 // that step() compares against. Main thread only.
 //
-// Many characters are cheap. Bullet's broadphase keeps no pairs (nothing here reads them), and
-// a character's entry in it is a box 0.5 m larger than its capsule all round, moved only when
-// the capsule leaves it: a walking animal updates it every ten frames or so instead of every
-// frame. Which characters stand near which is kept in a grid of our own (character_grid.h) and
-// where the other colliders are in another (obstacle_grid.h), so a character in open country
-// moves and steps without a single Bullet query: its ground comes from the height samples and
-// its contacts with other characters from closed-form capsule tests.
-// Measured on one core (bench/creatures_bench.cpp, 10,000 characters on a 257 x 257 hilly
-// terrain): moveCharacter plus its share of step() about 0.4 µs per character in the open.
+// Many characters are cheap. Characters are not in Bullet's world: a grid of our own keeps
+// them by foot position (character_grid.h), another grid counts where the other colliders are
+// (obstacle_grid.h), and Bullet's broadphase keeps no pairs (nothing here reads them). A
+// character in open country therefore moves and steps without a single Bullet call: its ground
+// comes from the height samples, the terrain's steepest triangles tell at a glance that no
+// steep face is near (terrain_slopes.h), and other characters are met, touched and hit by rays
+// in closed form (upright_capsule.h). Bullet sweeps a move only against the solid colliders the
+// obstacle grid says may be near, and tests a character against a trigger or solid only where
+// one is. What that bought, measured on one core (bench/creatures_bench.cpp, 10,000 characters
+// of radius 0.45 m walking on a 257 x 257 hilly terrain, one per 6.6 m^2): moveCharacter and
+// its share of step() went from 5.5 µs to about 0.65 µs per character (0.37 µs with 1,000 on
+// the same ground, where fewer have a neighbour within reach). The costs per call:
+//   - moveCharacter in the open: about 0.3 µs (grids, height samples, no sweep);
+//   - beside another character: closed-form sweeps, tens of nanoseconds each;
+//   - beside a solid collider: Bullet's capsule sweeps against it, about 2 µs each;
+//   - step(): per moved character a terrain sample and a grid look (about 0.1 µs); per moved
+//     trigger or solid collider Bullet's broadphase and a narrow-phase test per neighbour;
+//   - raycast: Bullet's ray, plus a walk along the ray through the character grid, clipped to
+//     the box around every character.
 #pragma once
 
 #include <cstdint>

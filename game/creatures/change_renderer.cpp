@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "engine/scene_object.h"
 #include "engine/type_builder.h"
 #include "engine/ui/image.h"
 #include "game/saved_state/game_prefs.h"
