@@ -251,7 +251,8 @@ int run(const tp::Options& options, const char* argv0) {
                         !results.empty() &&
                         std::all_of(results.begin(), results.end(),
                                     [](const auto& r) { return r.result == "complete"; });
-                    if (!allDone && status == 0) status = 1;
+                    // A screenshot run stops the bot midway on purpose.
+                    if (!allDone && status == 0 && !options.screenshot) status = 1;
                 }
                 if (!world.quitRequested()) world.quit();
                 std::fprintf(stderr, "timberpaw: %lld frames, %.2f simulated seconds; trace: %s\n",

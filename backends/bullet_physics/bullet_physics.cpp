@@ -12,6 +12,7 @@
 #include "backends/bullet_physics/character_mover.h"
 #include "backends/bullet_physics/collision_groups.h"
 #include "backends/bullet_physics/terrain_slopes.h"
+#include "backends/bullet_physics/terrain_sphere.h"
 #include "engine/height_grid.h"
 #include "engine/log.h"
 
@@ -707,9 +708,34 @@ BulletPhysics::PairKey BulletPhysics::terrainPair(std::uint32_t character) const
     return PairKey{std::min(character, terrainId_.index), std::max(character, terrainId_.index)};
 }
 
+std::optional<UprightCapsule> BulletPhysics::roundShapeOf(const Slot& slot) const {
+    if (slot.kind == Kind::Character) {
+        return capsuleOf(CharacterGrid::Capsule{slot.position.x, slot.position.y, slot.position.z,
+                                                slot.character.radius, slot.character.height});
+    }
+    if (slot.kind == Kind::Plain && slot.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+        const float radius = static_cast<const btSphereShape&>(*slot.shape).getRadius();
+        return UprightCapsule{slot.position, radius, 0.0f};
+    }
+    return std::nullopt;
+}
+
 bool BulletPhysics::touching(std::uint32_t a, std::uint32_t b) const {
     const bool trigger = slots_[a].info.isTrigger || slots_[b].info.isTrigger;
-    TouchTest test(trigger ? 0.0f : kSolidContactDistance);
+    const float distance = trigger ? 0.0f : kSolidContactDistance;
+    // The shapes that move most in a level (characters, and the spheres of paws and health
+    // volumes that ride on them) are tested in closed form, against each other and against the
+    // terrain: Bullet's general tests cost a microsecond or more a pair, a sphere against the
+    // heightfield a microsecond a triangle.
+    const auto first = roundShapeOf(slots_[a]);
+    const auto second = roundShapeOf(slots_[b]);
+    // Strictly closer, as Bullet counts it: shapes that only graze do not touch.
+    if (first && second) return capsuleGap(*first, *second).distance < distance;
+    for (const auto& [shape, other] : {std::pair(first, b), std::pair(second, a)}) {
+        if (shape && shape->half == 0 && slots_[other].kind == Kind::Terrain && terrain_)
+            return sphereReachesTerrain(*terrain_, shape->centre, shape->radius, distance);
+    }
+    TouchTest test(distance);
     world_->contactPairTest(slots_[a].object.get(), slots_[b].object.get(), test);
     return test.touching;
 }
@@ -747,7 +773,7 @@ void BulletPhysics::findCharacterContacts(std::uint32_t index) {
         foot.x - reach, foot.z - reach, foot.x + reach, foot.z + reach,
         [&](std::uint32_t other, const CharacterGrid::Capsule& c) {
             if (other == index) return;
-            if (capsuleGap(self, capsuleOf(c)).distance > kSolidContactDistance) return;
+            if (capsuleGap(self, capsuleOf(c)).distance >= kSolidContactDistance) return;
             if (slots_[other].dirty && other < index) return;
             touchingNow_.push_back(PairKey{std::min(index, other), std::max(index, other)});
         });

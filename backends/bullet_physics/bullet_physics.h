@@ -18,7 +18,9 @@
 //   - beside another character: closed-form sweeps, tens of nanoseconds each;
 //   - beside a solid collider: Bullet's capsule sweeps against it, about 2 µs each;
 //   - step(): per moved character a terrain sample and a grid look (about 0.1 µs); per moved
-//     trigger or solid collider Bullet's broadphase and a narrow-phase test per neighbour;
+//     trigger or solid collider Bullet's broadphase and a test per neighbour: closed form for a
+//     sphere or character against a sphere, a character or the terrain (terrain_sphere.h),
+//     Bullet's narrow phase (a microsecond or more) for boxes and capsule colliders;
 //   - raycast: Bullet's ray, plus a walk along the ray through the character grid, clipped to
 //     the box around every character.
 #pragma once
@@ -105,6 +107,8 @@ class BulletPhysics : public PhysicsWorld {
     void endContactsOf(std::uint32_t index);
     bool touching(std::uint32_t a, std::uint32_t b) const;
     static UprightCapsule capsuleOf(const CharacterGrid::Capsule& capsule);
+    // A character's capsule or a sphere collider's sphere (a capsule without length), else none.
+    std::optional<UprightCapsule> roundShapeOf(const Slot& slot) const;
     void gatherNearCharacters(std::uint32_t self, const Vec3& min, const Vec3& max);
     void updateTerrainContact(std::uint32_t index);
     void findCharacterContacts(std::uint32_t index);

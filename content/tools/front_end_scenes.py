@@ -17,6 +17,8 @@ uses too. Edit the tables below and run it again:
 import json
 import os
 
+from gameplay_creatures import wolf_model
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(HERE, "..", "scenes")
 
@@ -349,9 +351,22 @@ def wolf_selection():
     return {"name": "wolf_selection", "objects": [
         {"name": "Sounds", "children": [sound("Click", "click"), sound("Arrow", "arrow")]},
         camera("WolfCamera", (0, VIEW_HEIGHT, -VIEW_DISTANCE), (10, 0, 0)),
+        {"name": "Meadow", "components": [{"type": "Terrain", "fields": {
+            "width": 65, "depth": 49, "origin": [-14, 0, -16], "hillHeight": 0.6,
+            "hillScale": 12, "seed": 3}}],
+         "children": [
+             {"name": "Tree%d" % n, "transform": {"position": [x, 0, z]},
+              "components": [{"type": "MeshRenderer", "fields": {
+                  "shape": "pine" if n % 3 else "broadleaf", "size": [3.2, 7 + n % 3, 3.2],
+                  "color": [0.16, 0.36, 0.2] if n % 3 else [0.3, 0.52, 0.22]}}]}
+             for n, (x, z) in enumerate([(-6, 9), (-1, 12), (4, 8), (9, 13), (13, 9), (17, 12),
+                                         (22, 8), (26, 11), (-9, 16), (30, 15)])]},
         {"name": "Wolves", "children": [
             {"name": "Wolf%d" % i,
-             "transform": {"position": [i * WOLF_SPACING, 0, 0], "rotation": [0, 180, 0]}}
+             "transform": {"position": [i * WOLF_SPACING, 0.05, 0], "rotation": [0, 200, 0]},
+             "components": [{"type": "Animation", "fields": {"clips": "animation/wolf.json",
+                                                             "defaultClip": "idle"}}],
+             "children": wolf_model(i)}
             for i in range(4)]},
         {"name": "ViewingPositions", "children": [
             {"name": "Wolf%d" % i,

@@ -23,5 +23,5 @@ shot() {
 
 shot main_menu --at 1.5 --input-script "$fixtures/shot_main_menu.txt"
 shot wolf_selection --scene 1 --at 3
-shot level_in_play --level 1 --wolf 0 --at 12 --input-script "$fixtures/level1_goal.txt"
+shot level_in_play --level 4 --wolf 1 --autoplay --at 9.3
 shot level_complete --level 1 --wolf 0 --at 24 --input-script "$fixtures/level1_goal.txt"

@@ -19,6 +19,9 @@
 // when there is one. Game code may still set the object's position directly (a warp at a level
 // start): the capsule is put there, without collision, at the next move or physics sync.
 // Gravity is the caller's: pass the fall as the motion's y. Main thread only.
+// Cost of a move: the physics world's (with Bullet about 0.3 µs in open country and with other
+// animals about, a few µs beside a wall or crate; backends/bullet_physics/bullet_physics.h)
+// plus a sync of the component with its object.
 #pragma once
 
 #include "engine/math.h"

@@ -47,7 +47,9 @@ class Forest : public Component {
     static void describe(TypeBuilder<Forest>& t);
     static void registerType();
 
-    // Trees and rocks placed (0 before the forest starts).
+    // Trees and rocks the fields ask for, before any is placed or left out.
+    long requestedCount() const { return static_cast<long>(trees_) + rocks_; }
+    // Trees and rocks placed (0 before the forest awakes).
     int placedTrees() const { return placedTrees_; }
     int placedRocks() const { return placedRocks_; }
 

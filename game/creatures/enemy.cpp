@@ -17,6 +17,8 @@ namespace {
 // A horizontal distance below this is "standing on the target": there is no direction to
 // normalise, so the animal keeps its heading and stops pushing.
 constexpr float kOnTarget = 1e-4f;
+// Degrees: a body this close to facing its target is not turned (the turn would move it less).
+constexpr float kFacingTolerance = 1e-3f;
 // Rays that start inside the animal's own body may meet it first; this many parts of the
 // animal are looked past before the ray gives up.
 constexpr int kSelfSkips = 4;
@@ -106,18 +108,23 @@ void Enemy::update() {
     const float distance = glm::length(toTarget);
     const tp::Vec3 wanted = distance > kOnTarget ? toTarget / distance : tp::Vec3(0.0f);
     tp::Animation* clips = AnimationObject.get();
+    // Cross-fading to the clip that already plays only continues it, so that call is skipped:
+    // a herd of thousands asks every frame.
+    const auto fadeTo = [clips](const std::string& clip) {
+        if (clips != nullptr && clips->current() != clip) clips->crossFade(clip, kCrossFadeSeconds);
+    };
     switch (state) {
         case 0:
-            if (clips != nullptr) clips->crossFade(Walk, kCrossFadeSeconds);
+            fadeTo(Walk);
             steer(wanted, dt);
             Speed = walkSpeed;
             break;
         case 1:
-            if (clips != nullptr) clips->crossFade(Idle, kCrossFadeSeconds);
+            fadeTo(Idle);
             moveDirection = tp::Vec3(0.0f);
             break;
         case 2:
-            if (clips != nullptr) clips->crossFade(Run, kCrossFadeSeconds);
+            fadeTo(Run);
             steer(wanted, dt);
             Speed = RunSpeed;
             break;
@@ -155,8 +162,13 @@ void Enemy::retarget() {
 void Enemy::turn(const tp::Vec3& toTarget, float dt) {
     if (glm::length(toTarget) <= kOnTarget) return;
     tp::SceneObject& self = object();
-    tp::Vec3 angles = self.eulerAngles();
     const float wantedYaw = wrapDegrees(glm::degrees(std::atan2(toTarget.x, toTarget.z)));
+    // Facing the target already (as an animal is for most of its walk): the turn would change
+    // nothing measurable, and reading and writing the angles is most of what it costs.
+    const tp::Vec3 facing = self.forward();
+    const float facingYaw = wrapDegrees(glm::degrees(std::atan2(facing.x, facing.z)));
+    if (std::abs(wantedYaw - facingYaw) < kFacingTolerance) return;
+    tp::Vec3 angles = self.eulerAngles();
     // The plain numbers are interpolated, as the angles read back lie in [0, 360): a turn across
     // north takes the long way round.
     angles.y += (wantedYaw - angles.y) * std::min(1.0f, dt);
@@ -169,9 +181,10 @@ void Enemy::steer(const tp::Vec3& wanted, float dt) {
 
 bool Enemy::GroundChecking() {
     tp::CharacterMover* mover = characterController.get();
+    // A grounded mover answers at once; the collider is looked up only when it does not.
+    if (mover != nullptr && mover->isGrounded()) return true;
     const tp::Collider* collider = getComponent<tp::Collider>();
     if (mover == nullptr && collider == nullptr) return false;
-    if (mover != nullptr && mover->isGrounded()) return true;
     // The centre of the body's bounds: the mover's capsule when there is one, as that is the
     // animal's solid body, else the collider's shape. The ray starts inside the animal, which
     // it must not mistake for ground.

@@ -406,7 +406,7 @@ TEST(CharacterFastPathTest, AMillingCrowdReportsEveryTouchAndOnlyThose) {
                 const Vec3 fb = physics.pose(ids[b])->position;
                 const UprightCapsule ca{fa + Vec3(0, 1, 0), kRadius, 1 - kRadius};
                 const UprightCapsule cb{fb + Vec3(0, 1, 0), kRadius, 1 - kRadius};
-                if (capsuleGap(ca, cb).distance <= 0.02f) expected.insert({1000 + a, 1000 + b});
+                if (capsuleGap(ca, cb).distance < 0.02f) expected.insert({1000 + a, 1000 + b});
             }
         }
         ASSERT_EQ(touching, expected) << "frame " << frame;
@@ -469,6 +469,61 @@ TEST(CharacterFastPathTest, MovingTriggersFindStandingCharactersAndCarriedOnesFi
     seen.clear();
     record(volume);
     EXPECT_EQ(seen, (Seen{{ContactKind::TriggerEnd, 7}}));
+}
+
+// A sphere trigger lowered a millimetre a frame onto rolling hills, at places where the ground
+// under it slopes, curves or creases: it begins to touch the terrain when the surface first
+// comes within its radius (the surface sampled every centimetre under it says where), and stops
+// when lifted clear again.
+TEST(CharacterFastPathTest, ASphereTriggerTouchesTheTerrainWhereItsSurfaceIs) {
+    BulletPhysics physics;
+    const ColliderId ground = physics.setTerrain(test::bumpyTerrain());
+    const struct {
+        float x, z, radius;
+    } spots[] = {{0, 8, 0.3f}, {3.3f, 10.1f, 0.7f}, {6.05f, 12.95f, 0.5f}, {9.5f, 6, 1.2f}};
+    for (const auto& spot : spots) {
+        auto nearestSurface = [&](const Vec3& centre) {
+            float best = 1e9f;
+            for (float dx = -spot.radius - 0.05f; dx <= spot.radius + 0.05f; dx += 0.01f) {
+                for (float dz = -spot.radius - 0.05f; dz <= spot.radius + 0.05f; dz += 0.01f) {
+                    const auto h = physics.terrainHeight(centre.x + dx, centre.z + dz);
+                    if (h) best = std::min(best, glm::length(Vec3(dx, *h - centre.y, dz)));
+                }
+            }
+            return best;
+        };
+        ColliderDesc desc;
+        desc.shape = SphereShape{spot.radius};
+        // Started clear of the highest ground under it.
+        float highest = -1e9f;
+        for (float dx = -spot.radius; dx <= spot.radius; dx += 0.05f)
+            for (float dz = -spot.radius; dz <= spot.radius; dz += 0.05f)
+                highest = std::max(highest, *physics.terrainHeight(spot.x + dx, spot.z + dz));
+        const float top = highest + spot.radius + 0.1f;
+        desc.position = Vec3(spot.x, top, spot.z);
+        desc.info.isTrigger = true;
+        const ColliderId sphere = physics.createCollider(desc);
+        physics.step();
+        std::optional<float> began;
+        for (int mm = 0; mm < 3000 && !began; ++mm) {
+            const Vec3 at(spot.x, top - 0.001f * mm, spot.z);
+            physics.setPose(sphere, at, Quat(1, 0, 0, 0));
+            for (const ContactEvent& event : physics.step()) {
+                if (event.kind == ContactKind::TriggerBegin &&
+                    event.other(sphere).collider == ground)
+                    began = at.y;
+            }
+        }
+        ASSERT_TRUE(began.has_value()) << spot.x << ", " << spot.z;
+        EXPECT_NEAR(nearestSurface(Vec3(spot.x, *began, spot.z)), spot.radius, 3e-3f)
+            << spot.x << ", " << spot.z;
+        physics.setPose(sphere, Vec3(spot.x, top, spot.z), Quat(1, 0, 0, 0));
+        const auto lifted = physics.step();
+        ASSERT_EQ(lifted.size(), 1u);
+        EXPECT_EQ(lifted[0].kind, ContactKind::TriggerEnd);
+        physics.destroyCollider(sphere);
+        physics.step();
+    }
 }
 
 // --- rays ----------------------------------------------------------------------------------------

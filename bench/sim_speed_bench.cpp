@@ -1,0 +1,89 @@
+// How fast the game simulates each level headless: the shipped gameplay scene with the level
+// chosen, played by the autoplay through the input path, on the fixed 1/60 s step and one
+// thread (the navigation mesh is built before timing starts). Reported as simulated seconds
+// per real second (counter "x_realtime"); the target is 30 or more.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+#include "apps/autoplay/autoplay_bot.h"
+#include "apps/common/component_types.h"
+#include "backends/bullet_physics/bullet_physics.h"
+#include "backends/detour_navigation/detour_navigation.h"
+#include "backends/null_audio/null_audio.h"
+#include "backends/sqlite_store/sqlite_store.h"
+#include "engine/audio_listener.h"
+#include "engine/input/current_joystick.h"
+#include "engine/input/input_joystick.h"
+#include "engine/log.h"
+#include "engine/navigation/current_navigation.h"
+#include "engine/physics/physics_system.h"
+#include "engine/scene_data.h"
+#include "engine/world.h"
+#include "game/front_end/level_selection.h"
+#include "game/saved_state/game_prefs.h"
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+// Simulated seconds timed per iteration: the first task and more of every level.
+constexpr int kTimedFrames = 20 * 60;
+
+void BM_SimulateLevel(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    tp::setStderrLogLevel(tp::LogLevel::Error);
+    tp::registerAllComponentTypes();
+    auto parsed =
+        tp::parseSceneFile(std::filesystem::path(TP_CONTENT_DIR) / "scenes" / "gameplay.json");
+    if (!parsed) {
+        state.SkipWithError(parsed.error().message.c_str());
+        return;
+    }
+    tp::NullAudio audio;
+    tp::AudioDeviceScope audioScope(audio);
+    auto store = tp::SqliteStore::openInMemory();
+    GamePrefs::useStore(store.get());
+    double simulated = 0;
+    double real = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        tp::BulletPhysics physics;
+        tp::PhysicsWorldScope physicsScope(physics);
+        tp::DetourNavigation navigation;
+        tp::NavigationScope navigationScope(navigation);
+        LevelSelection::SelectedLevel = level;
+        {
+            tp::World world;
+            tp::attachAudio(world);
+            tp::attachPhysics(world);
+            tp::attachNavigation(world);
+            tp::InputJoystick stick(world);
+            tp::JoystickScope stickScope(stick);
+            auto staged = tp::buildScene(world, parsed.value());
+            if (!staged) {
+                state.SkipWithError(staged.error().message.c_str());
+                break;
+            }
+            tp::adoptScene(world, staged.value());
+            tp::AutoplayBot bot(world, tp::AutoplayBot::Mode::One);
+            world.step(kStep);  // the level wakes and its mesh is built
+            state.ResumeTiming();
+            const auto begin = std::chrono::steady_clock::now();
+            int frames = 0;
+            for (; frames < kTimedFrames && !world.quitRequested(); ++frames)
+                world.step(kStep);
+            real += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            simulated += frames * kStep;
+            state.PauseTiming();
+            bot.finish();
+        }
+        state.ResumeTiming();
+    }
+    GamePrefs::useStore(nullptr);
+    state.counters["x_realtime"] = real > 0 ? simulated / real : 0;
+}
+BENCHMARK(BM_SimulateLevel)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
