@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 
 #include "engine/animal/animal_character.h"
 #include "engine/navigation/current_navigation.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/canvas.h"
 #include "engine/world.h"
 #include "game/creatures/enemy_health.h"
-#include "game/creatures/follow_player.h"
 #include "game/creatures/super_attack.h"
 #include "game/front_end/level_selection.h"
 #include "game/level_play/finish.h"
@@ -34,6 +34,8 @@ constexpr float kStrikeReach = 1.7f;
 // Super attacks land 4.5 m ahead; an animal within this of that point is caught.
 constexpr float kSuperAttackAhead = 4.5f;
 constexpr float kSuperAttackSlack = 1.6f;
+// Below this share of its health the wolf ends a fight with a super attack.
+constexpr float kHurtShare = 0.6f;
 // Seconds of chasing fleeing prey before a super attack helps.
 constexpr double kChaseBeforeSuperAttack = 12.0;
 // Seconds before a second super attack may follow the first.
@@ -145,6 +147,11 @@ bool AutoplayBot::clickIfLive(const std::string& path) {
         return true;
     }
     if (now - panelSince_ + 1e-9 < kReadSeconds) return true;
+    if (record_ != nullptr) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.9f click ", now);
+        *record_ << line << path << '\n';
+    }
     const bool clicked = button->click();
     trace().emit("autoplay_click", {{"target", path}, {"handled", clicked}});
     panelSeen_.clear();
@@ -328,10 +335,12 @@ void AutoplayBot::playTask() {
         huntedPrey_ = prey;
         huntSince_ = now;
     }
-    // Teeth for prey that flees; a super attack for an animal that fights back, or prey that
-    // has kept away for long.
-    const bool fightsBack = prey->getComponent<FollowPlayer>() != nullptr;
-    const bool useSuper = fightsBack || now - huntSince_ > kChaseBeforeSuperAttack;
+    // Teeth first; a super attack once the wolf is badly hurt, or for prey that has kept away
+    // for long.
+    const AnimalCharacter* self = wolf->getComponent<AnimalCharacter>();
+    const bool hurt =
+        self != nullptr && self->statValue("Health") < kHurtShare * self->statMax("Health");
+    const bool useSuper = hurt || now - huntSince_ > kChaseBeforeSuperAttack;
     if (useSuper && now >= superAttackWait_ &&
         glm::distance(flat(strikePoint), flat(*target)) < kSuperAttackSlack) {
         for (const char* key : kSuperButtons) {
@@ -351,9 +360,27 @@ void AutoplayBot::frame() {
     if (done_) return;
     if (handlePanels()) {
         world_.input().joystick = {0, 0};
-        return;
+    } else {
+        playTask();
     }
-    playTask();
+    if (record_ != nullptr) recordFrame();
+}
+
+void AutoplayBot::recordFrame() {
+    // Nine significant digits give back the very same float, so the replay steers bit for bit.
+    const double now = world_.time().realTime;
+    const InputState& input = world_.input();
+    char line[128];
+    if (input.joystick != recordedStick_) {
+        recordedStick_ = input.joystick;
+        std::snprintf(line, sizeof line, "%.9f joystick %.9g %.9g\n", now, input.joystick.x,
+                      input.joystick.y);
+        *record_ << line;
+    }
+    for (const std::string& button : input.pressedButtons) {
+        std::snprintf(line, sizeof line, "%.9f button ", now);
+        *record_ << line << button << '\n';
+    }
 }
 
 }  // namespace tp

@@ -8,7 +8,7 @@
 // task's goal or marked animal (the mesh keeps it out of deep water and off ravine floors),
 // sprints when far, slows down near the target, strikes when the animal is within reach in
 // front of it, and uses a super attack when one is ready and the animal stands where the strike
-// lands: at once for an animal that fights back, after a long chase for one that flees. A wolf that
+// lands, once the wolf is badly hurt or the prey has kept away for long. A wolf that
 // stops making progress steps aside and tries again.
 //
 // One level (Mode::One): plays the level the game loaded and asks the world to quit when the
@@ -25,6 +25,7 @@
 #pragma once
 
 #include <functional>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ class AutoplayBot {
     AutoplayBot& operator=(const AutoplayBot&) = delete;
 
     const std::vector<LevelResult>& results() const { return results_; }
+    // Writes every input the bot gives as an input script (apps/timberpaw/input_script.h) to
+    // out, exactly enough that playing it back with the same seed repeats the run; nullptr
+    // stops. The stream must outlive the bot or be unset first.
+    void recordInputTo(std::ostream* out) { record_ = out; }
     // Called with each result as it comes.
     void setOnResult(std::function<void(const LevelResult&)> onResult) {
         onResult_ = std::move(onResult);
@@ -108,6 +113,9 @@ class AutoplayBot {
 
     std::vector<LevelResult> results_;
     std::function<void(const LevelResult&)> onResult_;
+    std::ostream* record_ = nullptr;
+    Vec2 recordedStick_{0.0f, 0.0f};
+    void recordFrame();
 };
 
 }  // namespace tp

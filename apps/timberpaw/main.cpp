@@ -222,12 +222,21 @@ int run(const tp::Options& options, const char* argv0) {
             } else {
                 tp::InputPlayer player(world, std::move(script));
                 std::optional<tp::AutoplayBot> bot;
+                std::ofstream recording;
+                if (options.recordInput) {
+                    recording.open(*options.recordInput, std::ios::out | std::ios::trunc);
+                    if (!recording)
+                        tp::logError("cannot write the input recording " + *options.recordInput);
+                    else
+                        recording << "# The autoplay's input, recorded by --record-input.\n";
+                }
                 if (options.autoplay) {
                     bot.emplace(world, *options.autoplay == "all"    ? tp::AutoplayBot::Mode::All
                                        : *options.autoplay == "loop" ? tp::AutoplayBot::Mode::Loop
                                                                      : tp::AutoplayBot::Mode::One);
                     // One line per level as it ends; on stderr when stdout carries the trace.
                     FILE* out = options.trace && !options.traceFile ? stderr : stdout;
+                    if (recording.is_open()) bot->recordInputTo(&recording);
                     bot->setOnResult([out](const tp::AutoplayBot::LevelResult& r) {
                         std::fprintf(out, "%s\n", tp::AutoplayBot::summaryLine(r).c_str());
                         std::fflush(out);

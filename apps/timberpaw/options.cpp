@@ -71,6 +71,7 @@ std::string usageText() {
            "  --autoplay [all|loop]  the bot plays: the --level level, all ten levels from the\n"
            "                         main menu, or all ten again and again; prints one line per\n"
            "                         level (exit status 1 when one is not complete)\n"
+           "  --record-input FILE    write the autoplay's input to FILE as an input script\n"
            "  --realtime-limit S     end the run after S seconds of wall-clock time\n"
            "  --analytics-dump       print the stored analytics events as JSON lines and exit\n";
 }
@@ -135,7 +136,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             o.screenshotAt = *n;
             atGiven = true;
         } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script" ||
-                   a == "--screenshot") {
+                   a == "--screenshot" || a == "--record-input") {
             auto v = value();
             if (!v) return v.error();
             if (v->empty()) return Error{a + " needs a non-empty path"};
@@ -143,6 +144,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             if (a == "--trace-file") o.traceFile = *v;
             if (a == "--input-script") o.inputScript = *v;
             if (a == "--screenshot") o.screenshot = *v;
+            if (a == "--record-input") o.recordInput = *v;
         } else if (a == "--seconds" || a == "--fixed-step") {
             auto v = value();
             if (!v) return v.error();
@@ -181,6 +183,8 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
     if (o.autoplay == "one" && !o.level)
         return Error{"--autoplay plays the level given with --level N (or use --autoplay all)"};
     if (o.autoplay && !o.secondsGiven) o.seconds = 7200;
+    if (o.recordInput && !o.autoplay)
+        return Error{"--record-input records the autoplay's input; add --autoplay"};
     if (o.screenshot && !atGiven) return Error{"--screenshot needs --at S, the simulated second"};
     if (atGiven && !o.screenshot) return Error{"--at needs --screenshot FILE"};
     return o;

@@ -40,6 +40,8 @@ struct Options {
     // --level, "all" the ten from the main menu, "loop" the ten again and again. Without
     // --seconds an autoplay run goes on until the bot is done (at most 7200 simulated seconds).
     std::optional<std::string> autoplay;
+    // --record-input FILE: the autoplay's input written as an input script.
+    std::optional<std::string> recordInput;
     // --realtime-limit S: end the run after S seconds of wall-clock time (0: no limit).
     double realtimeLimit = 0;
     // --size WxH: the window's first size and the screenshot's size, in pixels (64..8192).
