@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "engine/audio_source.h"
+#include "engine/scene_object.h"
 #include "engine/trace.h"
+#include "engine/ui/camera.h"
 #include "engine/world.h"
 
 namespace tp {
@@ -52,6 +54,10 @@ int attachAudio(World& world) {
         const double now = world.time().realTime;
         const double step = now - *last;
         *last = now;
+        // The listener hears from where the main camera looks, so animals sound from their
+        // side of the screen and fade with distance.
+        if (Camera* camera = Camera::main())
+            AudioListener::setPose(camera->object().position(), camera->object().rotation());
         if (AudioDevice* device = audioDevice()) device->update(step);
     });
 }

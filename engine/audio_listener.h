@@ -41,8 +41,9 @@ class AudioDeviceScope {
     AudioDevice* previous_;
 };
 
-// Adds a post-frame hook to the world that advances the current device by each frame's real
-// (unscaled) seconds, so sounds go on at time scale 0. Returns the hook id for
+// Adds a post-frame hook to the world that puts the listener where the main camera is
+// (Camera::main()) and advances the current device by each frame's real (unscaled) seconds, so
+// sounds go on at time scale 0. Returns the hook id for
 // World::removeHook. Attach once per world; the app and the tests that let time pass do.
 int attachAudio(World& world);
 
