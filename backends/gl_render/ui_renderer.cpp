@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "backends/gl_render/shader_program.h"
 #include "backends/gl_render/text_atlas.h"
 #include "backends/gl_render/text_layout.h"
 #include "backends/gl_render/ui_geometry.h"
@@ -105,44 +107,6 @@ SpriteStyle styleWithLook(const SpriteStyle& style, const Color& tint, ButtonLoo
     return s;
 }
 
-GLuint compileShader(GLenum kind, const char* source, std::string& error) {
-    GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char log[1024] = {};
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    error = log;
-    glDeleteShader(shader);
-    return 0;
-}
-
-GLuint linkProgram(std::string& error) {
-    GLuint vs = compileShader(GL_VERTEX_SHADER, kVertexShader, error);
-    if (vs == 0) return 0;
-    GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok == GL_TRUE) return program;
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = log;
-    glDeleteProgram(program);
-    return 0;
-}
-
 // Keeps the OpenGL state the UI pass changes and puts it back, so the UI can be drawn between
 // other passes without them having to know what it touches.
 class SavedGlState {
@@ -208,7 +172,7 @@ struct TextBox {
 struct UiRenderer::State {
     TextAtlas atlas;
     UiBatch batch{atlas.solidTexel()};
-    GLuint program = 0;
+    ShaderProgram program;
     GLuint vao = 0;
     GLuint vbo = 0;
     GLuint texture = 0;
@@ -234,13 +198,12 @@ struct UiRenderer::State {
     const Button* focused = nullptr;
 
     ~State() {
-        if (program != 0) glDeleteProgram(program);
         if (vbo != 0) glDeleteBuffers(1, &vbo);
         if (vao != 0) glDeleteVertexArrays(1, &vao);
         if (texture != 0) glDeleteTextures(1, &texture);
     }
 
-    bool ready() const { return program != 0 && atlas.isOpen(); }
+    bool ready() const { return program.id() != 0 && atlas.isOpen(); }
 
     // --- building the frame --------------------------------------------------------------
 
@@ -483,7 +446,7 @@ struct UiRenderer::State {
         glDisable(GL_STENCIL_TEST);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program);
+        program.use();
         glActiveTexture(GL_TEXTURE0);
         glBindSampler(0, 0);
         glBindTexture(GL_TEXTURE_2D, texture);
@@ -501,16 +464,16 @@ struct UiRenderer::State {
     }
 
     bool makeGlObjects() {
-        std::string error;
-        program = linkProgram(error);
-        if (program == 0) {
-            logError("UI renderer: the UI shaders do not build: " + error);
+        Result<ShaderProgram> built = ShaderProgram::build("ui", kVertexShader, kFragmentShader);
+        if (!built) {
+            logError("UI renderer: " + built.error().message);
             return false;
         }
-        viewportLocation = glGetUniformLocation(program, "uViewport");
-        atlasSizeLocation = glGetUniformLocation(program, "uAtlasSize");
-        glUseProgram(program);
-        glUniform1i(glGetUniformLocation(program, "uAtlas"), 0);
+        program = std::move(built.value());
+        viewportLocation = program.location("uViewport");
+        atlasSizeLocation = program.location("uAtlasSize");
+        program.use();
+        glUniform1i(program.location("uAtlas"), 0);
         glUseProgram(0);
 
         glGenVertexArrays(1, &vao);

@@ -28,7 +28,7 @@ void NullAudio::registerClip(std::string_view name, double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0) {
         if (!warnedClipLength_) {
             warnedClipLength_ = true;
-            logWarning("null audio: clip '" + std::string(name) + "' has length " +
+            logWarning(logName_ + ": clip '" + std::string(name) + "' has length " +
                        formatNumber(seconds) + " s, which is not a positive number; using " +
                        formatNumber(kDefaultClipSeconds) + " s");
         }
@@ -97,7 +97,7 @@ double NullAudio::lengthForPlay(const Slot& slot) {
         warnedClips_.insert(slot.clip);
         const std::string what =
             slot.clip.empty() ? std::string("no clip") : "unknown clip '" + slot.clip + "'";
-        logWarning("null audio: " + what + " played by " + slot.debugName + "; treating it as " +
+        logWarning(logName_ + ": " + what + " played by " + slot.debugName + "; treating it as " +
                    formatNumber(kDefaultClipSeconds) + " s long");
     }
     return kDefaultClipSeconds;
@@ -130,7 +130,7 @@ void NullAudio::setVolume(SourceId source, float volume) {
     const float safe = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
     if (safe != volume && !warnedVolume_) {
         warnedVolume_ = true;
-        logWarning("null audio: volume " + formatNumber(volume) + " for " + slot->debugName +
+        logWarning(logName_ + ": volume " + formatNumber(volume) + " for " + slot->debugName +
                    " is outside 0..1; using " + formatNumber(safe));
     }
     slot->volume = safe;
@@ -192,7 +192,7 @@ void NullAudio::update(double realSeconds) {
     if (!std::isfinite(realSeconds) || realSeconds < 0) {
         if (!warnedStep_) {
             warnedStep_ = true;
-            logWarning("null audio: time step " + formatNumber(realSeconds) +
+            logWarning(logName_ + ": time step " + formatNumber(realSeconds) +
                        " s is not a non-negative number; audio does not advance this frame");
         }
         return;

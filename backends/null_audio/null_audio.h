@@ -9,6 +9,9 @@
 //
 // Positions are stored but do not change what is heard: the null device has no distance
 // attenuation, so isHeard() follows the audio model in platform/audio.h alone.
+//
+// This is the one keeper of that state: the OpenAL device (backends/openal_audio) holds a
+// NullAudio for it and only mirrors it onto the mixer, so both devices count time alike.
 // Cost: every call is O(1) except update(), which is linear in the number of sources, and the
 // clip table lookups, which are logarithmic in the number of clips. Main thread only.
 #pragma once
@@ -20,6 +23,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/math.h"
@@ -32,7 +36,9 @@ class NullAudio final : public AudioDevice {
     // How long a clip the table does not know plays, in seconds.
     static constexpr double kDefaultClipSeconds = 1.0;
 
-    NullAudio() = default;
+    // logName begins every log line of the device ("null audio: unknown clip ..."), so a
+    // device keeping its state in a NullAudio logs under its own name.
+    explicit NullAudio(std::string logName = "null audio") : logName_(std::move(logName)) {}
     NullAudio(const NullAudio&) = delete;
     NullAudio& operator=(const NullAudio&) = delete;
 
@@ -54,6 +60,12 @@ class NullAudio final : public AudioDevice {
     std::string debugName(SourceId source) const;
     // True while the handle names a source of this device.
     bool isLive(SourceId source) const { return find(source) != nullptr; }
+    // True while the source's playback position moves on update(): it plays and the listener
+    // pause does not hold it. False for a stale handle.
+    bool advances(SourceId source) const {
+        const Slot* slot = find(source);
+        return slot != nullptr && advances(*slot);
+    }
     // Sources created and not destroyed yet.
     std::size_t sourceCount() const { return slots_.size() - free_.size(); }
 
@@ -106,6 +118,7 @@ class NullAudio final : public AudioDevice {
         return slot.playing && (!listenerPaused_ || slot.ignoresPause);
     }
 
+    std::string logName_;
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> free_;  // indices of dead slots, reused last-in first-out
     std::map<std::string, double, std::less<>> clips_;

@@ -23,11 +23,6 @@ struct OpenAlAudio::Context {
 
 namespace {
 
-// Fixed frame steps rarely add up to a clip's length exactly (sixty steps of 1/60 s may sum to
-// a hair under one second). Counting a clip as ended within a microsecond of its length makes
-// it end on the frame a player would expect instead of one frame late.
-constexpr double kEndTolerance = 1e-6;
-
 std::string formatNumber(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -175,30 +170,20 @@ bool OpenAlAudio::checkAl(const char* what) {
 // --- clips -------------------------------------------------------------------------------
 
 void OpenAlAudio::registerClip(std::string_view name, double seconds) {
-    if (!std::isfinite(seconds) || seconds <= 0) {
-        warnOnce(warnedClipLength_, "openal audio: clip '" + std::string(name) + "' has length " +
-                                        formatNumber(seconds) +
-                                        " s, which is not a positive number; using " +
-                                        formatNumber(kDefaultClipSeconds) + " s");
-        seconds = kDefaultClipSeconds;
-    }
+    // The state checks the length (logging a bad one) and keeps it; the sound follows it.
+    state_.registerClip(name, seconds);
+    const double kept = *state_.clipSeconds(name);
     auto it = clips_.find(name);
     if (it == clips_.end()) {
-        clips_.emplace(std::string(name), Clip{seconds});
+        clips_.emplace(std::string(name), Clip{kept});
         return;
     }
     Clip& clip = it->second;
-    if (clip.seconds == seconds) return;
+    if (clip.seconds == kept) return;
     // The old sound may still be playing on a voice; it is deleted once nothing plays it.
     if (clip.buffer != 0) retiredBuffers_.push_back(clip.buffer);
-    clip = Clip{seconds};
+    clip = Clip{kept};
     collectRetiredBuffers();
-}
-
-std::optional<double> OpenAlAudio::clipSeconds(std::string_view name) const {
-    auto it = clips_.find(name);
-    if (it == clips_.end()) return std::nullopt;
-    return it->second.seconds;
 }
 
 void OpenAlAudio::prepareAllClips() {
@@ -210,7 +195,7 @@ void OpenAlAudio::makeClip(const std::string& name, Clip& clip) {
     clip.made = true;
     std::optional<std::vector<std::int16_t>> pcm = synthesiseClip(name, clip.seconds);
     if (!pcm) {
-        if (warnedClips_.insert(name).second)
+        if (warnedSilentClips_.insert(name).second)
             logWarning("openal audio: no sound is made for clip '" + name +
                        "'; it plays silent for " + formatNumber(clip.seconds) + " s");
         return;
@@ -229,17 +214,9 @@ void OpenAlAudio::makeClip(const std::string& name, Clip& clip) {
     clip.buffer = buffer;
 }
 
-OpenAlAudio::Clip* OpenAlAudio::clipForPlay(const Slot& slot) {
-    auto it = clips_.find(slot.clip);
-    if (it == clips_.end()) {
-        if (warnedClips_.insert(slot.clip).second) {
-            const std::string what =
-                slot.clip.empty() ? std::string("no clip") : "unknown clip '" + slot.clip + "'";
-            logWarning("openal audio: " + what + " played by " + slot.debugName +
-                       "; treating it as " + formatNumber(kDefaultClipSeconds) + " s of silence");
-        }
-        return nullptr;
-    }
+const OpenAlAudio::Clip* OpenAlAudio::clipForPlay(SourceId source) {
+    auto it = clips_.find(state_.clip(source));
+    if (it == clips_.end()) return nullptr;
     if (!it->second.made) makeClip(it->first, it->second);
     return &it->second;
 }
@@ -248,8 +225,8 @@ void OpenAlAudio::collectRetiredBuffers() {
     if (retiredBuffers_.empty()) return;
     bind();
     std::erase_if(retiredBuffers_, [this](unsigned buffer) {
-        for (const Slot& slot : slots_)
-            if (slot.live && slot.voice != 0 && slot.buffer == buffer) return false;
+        for (const Voice& v : voices_)
+            if (v.voice != 0 && v.buffer == buffer) return false;
         alDeleteBuffers(1, &buffer);
         return true;
     });
@@ -277,14 +254,14 @@ unsigned OpenAlAudio::acquireVoice() {
     return voice;
 }
 
-void OpenAlAudio::releaseVoice(Slot& slot) {
-    if (slot.voice == 0) return;
+void OpenAlAudio::releaseVoice(Voice& v) {
+    if (v.voice == 0) return;
     bind();
-    alSourceStop(slot.voice);
-    alSourcei(slot.voice, AL_BUFFER, 0);
-    idleVoices_.push_back(slot.voice);
-    slot.voice = 0;
-    slot.buffer = 0;
+    alSourceStop(v.voice);
+    alSourcei(v.voice, AL_BUFFER, 0);
+    idleVoices_.push_back(v.voice);
+    v.voice = 0;
+    v.buffer = 0;
     collectRetiredBuffers();
 }
 
@@ -292,216 +269,143 @@ std::size_t OpenAlAudio::voiceCount() const {
     return allVoices_.size() - idleVoices_.size();
 }
 
-void OpenAlAudio::applySettings(const Slot& slot) {
-    alSourcef(slot.voice, AL_GAIN, slot.volume);
-    alSourcei(slot.voice, AL_LOOPING, slot.loop ? AL_TRUE : AL_FALSE);
-    applyPosition(slot);
+void OpenAlAudio::applySettings(const Voice& v) {
+    alSourcef(v.voice, AL_GAIN, state_.volume(v.source));
+    alSourcei(v.voice, AL_LOOPING, state_.loops(v.source) ? AL_TRUE : AL_FALSE);
+    applyPosition(v);
 }
 
-void OpenAlAudio::applyPosition(const Slot& slot) {
-    if (slot.position) {
-        const Vec3 p = toAl(*slot.position);
-        alSourcei(slot.voice, AL_SOURCE_RELATIVE, AL_FALSE);
-        alSource3f(slot.voice, AL_POSITION, p.x, p.y, p.z);
-        alSourcef(slot.voice, AL_REFERENCE_DISTANCE, kReferenceDistance);
-        alSourcef(slot.voice, AL_MAX_DISTANCE, kMaxDistance);
-        alSourcef(slot.voice, AL_ROLLOFF_FACTOR, 1.0f);
+void OpenAlAudio::applyPosition(const Voice& v) {
+    if (const std::optional<Vec3> position = state_.position(v.source)) {
+        const Vec3 p = toAl(*position);
+        alSourcei(v.voice, AL_SOURCE_RELATIVE, AL_FALSE);
+        alSource3f(v.voice, AL_POSITION, p.x, p.y, p.z);
+        alSourcef(v.voice, AL_REFERENCE_DISTANCE, kReferenceDistance);
+        alSourcef(v.voice, AL_MAX_DISTANCE, kMaxDistance);
+        alSourcef(v.voice, AL_ROLLOFF_FACTOR, 1.0f);
     } else {
         // A source on the listener's own position, moving with it: heard centred and at full
         // volume wherever the camera goes.
-        alSourcei(slot.voice, AL_SOURCE_RELATIVE, AL_TRUE);
-        alSource3f(slot.voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alSourcef(slot.voice, AL_ROLLOFF_FACTOR, 0.0f);
+        alSourcei(v.voice, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(v.voice, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alSourcef(v.voice, AL_ROLLOFF_FACTOR, 0.0f);
     }
 }
 
-void OpenAlAudio::applyPause(const Slot& slot) {
-    if (slot.voice == 0) return;
+void OpenAlAudio::applyPause(const Voice& v) {
+    if (v.voice == 0) return;
     ALint state = AL_INITIAL;
-    alGetSourcei(slot.voice, AL_SOURCE_STATE, &state);
-    if (advances(slot)) {
+    alGetSourcei(v.voice, AL_SOURCE_STATE, &state);
+    if (state_.advances(v.source)) {
         // A voice the mixer already ran to its end (its clock ran a little ahead of the
         // game's) is left stopped: playing it again would repeat the clip.
-        if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(slot.voice);
+        if (state == AL_PAUSED || state == AL_INITIAL) alSourcePlay(v.voice);
     } else if (state == AL_PLAYING) {
-        alSourcePause(slot.voice);
+        alSourcePause(v.voice);
     }
 }
 
 // --- sources -----------------------------------------------------------------------------
 
-OpenAlAudio::Slot* OpenAlAudio::find(SourceId source) {
-    if (source.index >= slots_.size()) return nullptr;
-    Slot& slot = slots_[source.index];
-    return slot.live && slot.generation == source.generation ? &slot : nullptr;
-}
-
-const OpenAlAudio::Slot* OpenAlAudio::find(SourceId source) const {
-    return const_cast<OpenAlAudio*>(this)->find(source);
+OpenAlAudio::Voice* OpenAlAudio::voiceOf(SourceId source) {
+    if (!state_.isLive(source)) return nullptr;
+    return &voices_[source.index];
 }
 
 SourceId OpenAlAudio::createSource(std::string_view debugName) {
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(slots_.size());
-        slots_.emplace_back();
-    }
-    Slot& slot = slots_[index];
-    // A reused slot starts from the defaults but keeps its generation, which destroySource
-    // already moved past every handle given out for the slot before.
-    const std::uint32_t generation = slot.generation;
-    slot = Slot{};
-    slot.generation = generation;
-    slot.live = true;
-    slot.debugName = std::string(debugName);
-    return {index, generation};
+    const SourceId source = state_.createSource(debugName);
+    if (source.index >= voices_.size()) voices_.resize(source.index + 1);
+    voices_[source.index] = Voice{source};
+    return source;
 }
 
 void OpenAlAudio::destroySource(SourceId source) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
-    releaseVoice(*slot);
-    slot->live = false;
-    slot->playing = false;
-    // Generation 0 marks a null handle, so the counter skips it when it wraps.
-    slot->generation = slot->generation == UINT32_MAX ? 1 : slot->generation + 1;
-    free_.push_back(source.index);
-}
-
-void OpenAlAudio::setClip(SourceId source, std::string_view clip) {
-    if (Slot* slot = find(source)) slot->clip = std::string(clip);
+    if (Voice* v = voiceOf(source)) releaseVoice(*v);
+    state_.destroySource(source);
 }
 
 void OpenAlAudio::play(SourceId source) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
-    const Clip* clip = clipForPlay(*slot);
-    slot->playing = true;
-    slot->at = 0;
-    slot->length = clip != nullptr ? clip->seconds : kDefaultClipSeconds;
+    Voice* v = voiceOf(source);
+    if (v == nullptr) return;
+    // The state starts the clock (and logs a clip the table does not know).
+    state_.play(source);
+    const Clip* clip = clipForPlay(source);
     const unsigned buffer = clip != nullptr ? clip->buffer : 0;
     if (buffer == 0) {
         // A silent clip needs no voice; its playing state runs on all the same.
-        releaseVoice(*slot);
+        releaseVoice(*v);
         return;
     }
-    if (slot->voice == 0) slot->voice = acquireVoice();
-    if (slot->voice == 0) return;
+    if (v->voice == 0) v->voice = acquireVoice();
+    if (v->voice == 0) return;
     bind();
     // Stopping first rewinds a playing voice and lets it take the new buffer.
-    alSourceStop(slot->voice);
-    alSourcei(slot->voice, AL_BUFFER, static_cast<ALint>(buffer));
-    slot->buffer = buffer;
-    applySettings(*slot);
+    alSourceStop(v->voice);
+    alSourcei(v->voice, AL_BUFFER, static_cast<ALint>(buffer));
+    v->buffer = buffer;
+    applySettings(*v);
     // A source held by the pause waits at its start; unpausing starts it.
-    if (advances(*slot))
-        alSourcePlay(slot->voice);
+    if (state_.advances(source))
+        alSourcePlay(v->voice);
     else
-        alSourceRewind(slot->voice);
+        alSourceRewind(v->voice);
     checkAl("starting a sound");
     collectRetiredBuffers();
 }
 
 void OpenAlAudio::stop(SourceId source) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
-    slot->playing = false;
-    slot->at = 0;
-    releaseVoice(*slot);
-}
-
-bool OpenAlAudio::isPlaying(SourceId source) const {
-    const Slot* slot = find(source);
-    return slot != nullptr && slot->playing;
+    state_.stop(source);
+    if (Voice* v = voiceOf(source)) releaseVoice(*v);
 }
 
 void OpenAlAudio::setVolume(SourceId source, float volume) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
-    // NaN fails every comparison, so it is caught first and treated as silence.
-    const float safe = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (safe != volume)
-        warnOnce(warnedVolume_, "openal audio: volume " + formatNumber(volume) + " for " +
-                                    slot->debugName + " is outside 0..1; using " +
-                                    formatNumber(safe));
-    slot->volume = safe;
-    if (slot->voice != 0) {
-        bind();
-        alSourcef(slot->voice, AL_GAIN, safe);
-    }
-}
-
-float OpenAlAudio::volume(SourceId source) const {
-    const Slot* slot = find(source);
-    return slot != nullptr ? slot->volume : 0.0f;
+    // The state clamps a volume outside 0..1 (logging it); the voice gets what it kept.
+    state_.setVolume(source, volume);
+    Voice* v = voiceOf(source);
+    if (v == nullptr || v->voice == 0) return;
+    bind();
+    alSourcef(v->voice, AL_GAIN, state_.volume(source));
 }
 
 void OpenAlAudio::setLoop(SourceId source, bool loop) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
-    slot->loop = loop;
-    if (slot->voice != 0) {
-        bind();
-        alSourcei(slot->voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-    }
-}
-
-bool OpenAlAudio::loops(SourceId source) const {
-    const Slot* slot = find(source);
-    return slot != nullptr && slot->loop;
+    state_.setLoop(source, loop);
+    Voice* v = voiceOf(source);
+    if (v == nullptr || v->voice == 0) return;
+    bind();
+    alSourcei(v->voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void OpenAlAudio::setIgnoreListenerPause(SourceId source, bool ignore) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
-    slot->ignoresPause = ignore;
-    if (slot->voice != 0) {
-        bind();
-        applyPause(*slot);
-    }
-}
-
-bool OpenAlAudio::ignoresListenerPause(SourceId source) const {
-    const Slot* slot = find(source);
-    return slot != nullptr && slot->ignoresPause;
+    state_.setIgnoreListenerPause(source, ignore);
+    Voice* v = voiceOf(source);
+    if (v == nullptr || v->voice == 0) return;
+    bind();
+    applyPause(*v);
 }
 
 void OpenAlAudio::setPosition(SourceId source, std::optional<Vec3> worldPosition) {
-    Slot* slot = find(source);
-    if (slot == nullptr) return;
+    Voice* v = voiceOf(source);
+    if (v == nullptr) return;
+    // OpenAL cannot place a sound at a point that is not finite.
     if (worldPosition && !finite(*worldPosition)) {
-        warnOnce(warnedPosition_, "openal audio: position of " + slot->debugName +
+        warnOnce(warnedPosition_, "openal audio: position of " + state_.debugName(source) +
                                       " is not finite; it is heard without a place");
         worldPosition.reset();
     }
-    slot->position = worldPosition;
-    if (slot->voice != 0) {
-        bind();
-        applyPosition(*slot);
-    }
-}
-
-bool OpenAlAudio::isHeard(SourceId source) const {
-    const Slot* slot = find(source);
-    return slot != nullptr && advances(*slot) && slot->volume > 0.0f;
-}
-
-double OpenAlAudio::playbackSeconds(SourceId source) const {
-    const Slot* slot = find(source);
-    return slot != nullptr ? slot->at : 0.0;
+    state_.setPosition(source, worldPosition);
+    if (v->voice == 0) return;
+    bind();
+    applyPosition(*v);
 }
 
 // --- the listener ------------------------------------------------------------------------
 
 void OpenAlAudio::setListenerPaused(bool paused) {
-    if (paused == listenerPaused_) return;
-    listenerPaused_ = paused;
+    if (paused == state_.listenerPaused()) return;
+    state_.setListenerPaused(paused);
     bind();
-    for (const Slot& slot : slots_)
-        if (slot.live) applyPause(slot);
+    for (const Voice& v : voices_)
+        applyPause(v);
 }
 
 void OpenAlAudio::setListenerPose(Vec3 position, Quat rotation) {
@@ -512,6 +416,7 @@ void OpenAlAudio::setListenerPose(Vec3 position, Quat rotation) {
                  "openal audio: the listener pose is not finite; keeping the last one");
         return;
     }
+    state_.setListenerPose(position, rotation);
     bind();
     const Vec3 p = toAl(position);
     const Vec3 a = toAl(at);
@@ -532,26 +437,10 @@ void OpenAlAudio::update(double realSeconds) {
                      "openal audio: the sound device was disconnected; the game goes on "
                      "without sound");
     }
-    if (!std::isfinite(realSeconds) || realSeconds < 0) {
-        warnOnce(warnedStep_, "openal audio: time step " + formatNumber(realSeconds) +
-                                  " s is not a non-negative number; audio does not advance "
-                                  "this frame");
-        return;
-    }
-    for (Slot& slot : slots_) {
-        if (!slot.live || !advances(slot)) continue;
-        slot.at += realSeconds;
-        if (slot.at + kEndTolerance < slot.length) continue;
-        if (slot.loop) {
-            // A long step may pass the end several times; the remainder is where the clip is.
-            slot.at = std::fmod(slot.at, slot.length);
-            if (slot.length - slot.at <= kEndTolerance) slot.at = 0;
-        } else {
-            slot.playing = false;
-            slot.at = 0;
-            releaseVoice(slot);
-        }
-    }
+    // The state counts the time (and logs a bad step); a clip it ended gives its voice back.
+    state_.update(realSeconds);
+    for (Voice& v : voices_)
+        if (v.voice != 0 && !state_.isPlaying(v.source)) releaseVoice(v);
 }
 
 std::vector<float> OpenAlAudio::renderLoopback(int frames) {

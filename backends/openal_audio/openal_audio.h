@@ -1,8 +1,9 @@
 // The sound card through OpenAL Soft: the game's audio device in the window.
 //
-// It keeps the audio model of platform/audio.h exactly as the null device does (playing state,
-// clip ends and loops are counted in the seconds given to update(), not read back from the
-// mixer), and mirrors that state onto OpenAL voices so a player hears it:
+// The audio model of platform/audio.h (playing state, clip ends and loops counted in the
+// seconds given to update(), not read back from the mixer) is kept by a NullAudio inside it, so
+// it is the null device's own, and this device mirrors that state onto OpenAL voices so a
+// player hears it:
 //   - Every clip is synthesised by our own code (backends/openal_audio/sound_synth.h) from its
 //     name and its length in the clip table, once, at its first play (or all at once with
 //     prepareAllClips()), and uploaded as 16-bit mono so it can be placed in 3D.
@@ -36,6 +37,7 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/null_audio/null_audio.h"
 #include "engine/math.h"
 #include "platform/audio.h"
 
@@ -47,7 +49,7 @@ class OpenAlAudio final : public AudioDevice {
     using ClipTable = std::map<std::string, double>;
 
     // How long a clip the table does not know plays (silently), in seconds.
-    static constexpr double kDefaultClipSeconds = 1.0;
+    static constexpr double kDefaultClipSeconds = NullAudio::kDefaultClipSeconds;
     // Distance in metres within which a positional source is at full volume.
     static constexpr float kReferenceDistance = 3.0f;
     // Distance in metres beyond which a positional source grows no quieter.
@@ -73,7 +75,9 @@ class OpenAlAudio final : public AudioDevice {
     // sound and length for the next play(); a clip already playing goes on as it started.
     void registerClip(std::string_view name, double seconds);
     // The registered length, or nullopt for a clip the table does not know.
-    std::optional<double> clipSeconds(std::string_view name) const;
+    std::optional<double> clipSeconds(std::string_view name) const {
+        return state_.clipSeconds(name);
+    }
     // Synthesises and uploads every registered clip not made yet. Cost: proportional to the
     // clips' total length (see backends/openal_audio/sound_synth.h).
     void prepareAllClips();
@@ -88,51 +92,46 @@ class OpenAlAudio final : public AudioDevice {
     int outputRate() const { return outputRate_; }
 
     // --- state read back, as on the null device ------------------------------------------
+    // The audio model's whole state (clips, positions, debug names, the listener pose).
+    const NullAudio& state() const { return state_; }
     // Seconds into the current clip; 0 for a stopped or stale source.
-    double playbackSeconds(SourceId source) const;
+    double playbackSeconds(SourceId source) const { return state_.playbackSeconds(source); }
     // Sources created and not destroyed yet.
-    std::size_t sourceCount() const { return slots_.size() - free_.size(); }
+    std::size_t sourceCount() const { return state_.sourceCount(); }
     // OpenAL voices held right now (one per source that plays an audible clip).
     std::size_t voiceCount() const;
 
     // --- AudioDevice ---------------------------------------------------------------------
     SourceId createSource(std::string_view debugName) override;
     void destroySource(SourceId source) override;
-    void setClip(SourceId source, std::string_view clip) override;
+    void setClip(SourceId source, std::string_view clip) override { state_.setClip(source, clip); }
     void play(SourceId source) override;
     void stop(SourceId source) override;
-    bool isPlaying(SourceId source) const override;
+    bool isPlaying(SourceId source) const override { return state_.isPlaying(source); }
     void setVolume(SourceId source, float volume) override;
-    float volume(SourceId source) const override;
+    float volume(SourceId source) const override { return state_.volume(source); }
     void setLoop(SourceId source, bool loop) override;
-    bool loops(SourceId source) const override;
+    bool loops(SourceId source) const override { return state_.loops(source); }
     void setIgnoreListenerPause(SourceId source, bool ignore) override;
-    bool ignoresListenerPause(SourceId source) const override;
+    bool ignoresListenerPause(SourceId source) const override {
+        return state_.ignoresListenerPause(source);
+    }
     void setPosition(SourceId source, std::optional<Vec3> worldPosition) override;
     void setListenerPaused(bool paused) override;
-    bool listenerPaused() const override { return listenerPaused_; }
+    bool listenerPaused() const override { return state_.listenerPaused(); }
     void setListenerPose(Vec3 position, Quat rotation) override;
-    bool isHeard(SourceId source) const override;
+    bool isHeard(SourceId source) const override { return state_.isHeard(source); }
     void update(double realSeconds) override;
 
   private:
     struct Clip {
-        double seconds = kDefaultClipSeconds;
+        double seconds = kDefaultClipSeconds;  // the length the sound was made for
         unsigned buffer = 0;  // OpenAL buffer, 0 until made (or when the clip is silent)
         bool made = false;    // synthesis tried (a silent clip has made && buffer == 0)
     };
-    struct Slot {
-        std::uint32_t generation = 1;
-        bool live = false;
-        std::string debugName;
-        std::string clip;
-        bool playing = false;
-        float volume = 1.0f;
-        bool loop = false;
-        bool ignoresPause = false;
-        std::optional<Vec3> position;
-        double at = 0;        // seconds into the clip
-        double length = 0;    // of the clip as it was when play() started it
+    // What the mixer holds for one source, at the source's slot index.
+    struct Voice {
+        SourceId source;      // the source this slot index was last given to
         unsigned voice = 0;   // OpenAL source while one is held, else 0
         unsigned buffer = 0;  // the buffer attached to the voice
     };
@@ -144,25 +143,23 @@ class OpenAlAudio final : public AudioDevice {
     // Makes this device's context current, so several devices can live side by side.
     void bind() const;
 
-    Slot* find(SourceId source);
-    const Slot* find(SourceId source) const;
-    // The clip's length and buffer for a play() of it, warning once per unknown name.
-    Clip* clipForPlay(const Slot& slot);
+    // The mixer's record for a live source, nullptr for a stale handle.
+    Voice* voiceOf(SourceId source);
+    // The clip's sound for a play() of it, made at its first play; nullptr for a clip the
+    // table does not know (the state has logged that already).
+    const Clip* clipForPlay(SourceId source);
     // Synthesises and uploads the clip if that has not been tried yet.
     void makeClip(const std::string& name, Clip& clip);
 
-    bool advances(const Slot& slot) const {
-        return slot.playing && (!listenerPaused_ || slot.ignoresPause);
-    }
     // A voice from the pool, or 0 when the mixer has none left (logged once).
     unsigned acquireVoice();
     // Stops the voice, detaches its buffer and returns it to the pool.
-    void releaseVoice(Slot& slot);
-    // Gives the slot's volume, loop and position to its voice.
-    void applySettings(const Slot& slot);
-    void applyPosition(const Slot& slot);
+    void releaseVoice(Voice& voice);
+    // Gives the source's volume, loop and position to its voice.
+    void applySettings(const Voice& voice);
+    void applyPosition(const Voice& voice);
     // Starts or pauses the voice to match the listener pause.
-    void applyPause(const Slot& slot);
+    void applyPause(const Voice& voice);
     // Deletes replaced buffers that no voice plays any more.
     void collectRetiredBuffers();
     // Logs the first OpenAL error of each call site kind; returns true when there was one.
@@ -173,17 +170,13 @@ class OpenAlAudio final : public AudioDevice {
     bool loopback_;
     int outputRate_;
 
-    std::vector<Slot> slots_;
-    std::vector<std::uint32_t> free_;  // indices of dead slots, reused last-in first-out
+    NullAudio state_{"openal audio"};
+    std::vector<Voice> voices_;  // by SourceId::index
     std::map<std::string, Clip, std::less<>> clips_;
-    std::set<std::string, std::less<>> warnedClips_;
+    std::set<std::string, std::less<>> warnedSilentClips_;
     std::vector<unsigned> idleVoices_;      // OpenAL sources ready for the next play()
     std::vector<unsigned> allVoices_;       // every OpenAL source made, for the destructor
     std::vector<unsigned> retiredBuffers_;  // replaced by a new length, maybe still playing
-    bool listenerPaused_ = false;
-    bool warnedVolume_ = false;
-    bool warnedStep_ = false;
-    bool warnedClipLength_ = false;
     bool warnedVoices_ = false;
     bool warnedAlError_ = false;
     bool warnedDisconnect_ = false;

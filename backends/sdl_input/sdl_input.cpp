@@ -23,20 +23,6 @@ namespace {
 constexpr float kNavigatePush = 0.6f;
 constexpr float kNavigateRelease = 0.3f;
 
-Vec2 unitOf(FocusMove direction) {
-    switch (direction) {
-        case FocusMove::Left:
-            return {-1, 0};
-        case FocusMove::Right:
-            return {1, 0};
-        case FocusMove::Up:
-            return {0, 1};
-        case FocusMove::Down:
-            return {0, -1};
-    }
-    return {0, 0};
-}
-
 float axisValue(Sint16 value) {
     return std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
 }

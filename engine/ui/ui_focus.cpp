@@ -107,6 +107,23 @@ Button* firstInReadingOrder(const std::vector<Button*>& buttons) {
     return best;
 }
 
+Button* storedIn(const std::weak_ptr<Component>& stored, const std::vector<Button*>& buttons) {
+    const auto locked = stored.lock();
+    if (!locked) return nullptr;
+    for (Button* b : buttons)
+        if (b == dynamic_cast<Button*>(locked.get())) return b;
+    return nullptr;
+}
+
+// The button focus is on among the reachable ones (not empty): the one moved to last while it
+// is still reachable, else the first in reading order.
+Button* focusAmong(const std::weak_ptr<Component>& stored, const std::vector<Button*>& buttons) {
+    if (Button* kept = storedIn(stored, buttons)) return kept;
+    return firstInReadingOrder(buttons);
+}
+
+}  // namespace
+
 Vec2 unitOf(FocusMove direction) {
     switch (direction) {
         case FocusMove::Left:
@@ -120,16 +137,6 @@ Vec2 unitOf(FocusMove direction) {
     }
     return {0, 0};
 }
-
-Button* storedIn(const std::weak_ptr<Component>& stored, const std::vector<Button*>& buttons) {
-    const auto locked = stored.lock();
-    if (!locked) return nullptr;
-    for (Button* b : buttons)
-        if (b == dynamic_cast<Button*>(locked.get())) return b;
-    return nullptr;
-}
-
-}  // namespace
 
 UiFocus::UiFocus(World& world) : world_(world), previous_(currentFocus()) {
     currentFocus() = this;
@@ -151,8 +158,7 @@ Button* UiFocus::focused() const {
     if (hidden_) return nullptr;
     const std::vector<Button*> buttons = candidates();
     if (buttons.empty()) return nullptr;
-    if (Button* kept = storedIn(focused_, buttons)) return kept;
-    return firstInReadingOrder(buttons);
+    return focusAmong(focused_, buttons);
 }
 
 bool UiFocus::move(FocusMove direction) {
@@ -162,8 +168,7 @@ bool UiFocus::move(FocusMove direction) {
         hidden_ = false;
         return true;
     }
-    Button* from = storedIn(focused_, buttons);
-    if (from == nullptr) from = firstInReadingOrder(buttons);
+    Button* from = focusAmong(focused_, buttons);
     const Vec2 origin = centreOf(*from);
     const Vec2 ahead = unitOf(direction);
     const Vec2 side{-ahead.y, ahead.x};
@@ -196,8 +201,7 @@ bool UiFocus::confirm() {
         hidden_ = false;
         return true;
     }
-    Button* target = storedIn(focused_, buttons);
-    if (target == nullptr) target = firstInReadingOrder(buttons);
+    Button* target = focusAmong(focused_, buttons);
     focused_ = target->weak_from_this();
     target->click();
     return true;

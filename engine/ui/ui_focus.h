@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/math.h"
+
 namespace tp {
 
 class Button;
@@ -35,6 +37,10 @@ class Component;
 class World;
 
 enum class FocusMove { Left, Right, Up, Down };
+
+// The direction as a unit step in UI screen units (+x right, +y up): what focus moves along,
+// and what a steering key held while focus is off adds to the joystick.
+Vec2 unitOf(FocusMove direction);
 
 class UiFocus {
   public:

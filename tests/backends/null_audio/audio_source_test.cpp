@@ -14,6 +14,7 @@
 #include "engine/scene_object.h"
 #include "engine/trace.h"
 #include "engine/world.h"
+#include "tests/backends/null_audio/warning_log.h"
 
 namespace tp {
 namespace {
@@ -187,16 +188,12 @@ TEST_F(AudioWorld, DeactivationStopsAndReactivationReplaysPlayOnAwake) {
 
 TEST_F(AudioWorld, PlayOnAnInactiveSourceDoesNothingAndLogsOnce) {
     loadFixture();
-    std::vector<std::string> warnings;
-    int sink = addLogSink([&](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
+    testing_audio::WarningLog log;
     AudioSource* click = source("/PauseMenu/Click");
     click->play();
     click->play();
-    removeLogSink(sink);
     EXPECT_FALSE(click->isPlaying());
-    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(soundSources(trace), (std::vector<std::string>{"/Music"}));
 }
 

@@ -1,5 +1,6 @@
 // What the OpenAL audio tests share: a loopback device that skips the test when OpenAL cannot
-// make one, a catcher for warnings, and level measurements of rendered stereo samples.
+// make one, the audio tests' catcher for warnings, and level measurements of rendered stereo
+// samples.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,25 +12,9 @@
 #include <vector>
 
 #include "backends/openal_audio/openal_audio.h"
-#include "engine/log.h"
+#include "tests/backends/null_audio/warning_log.h"
 
 namespace tp::testing_audio {
-
-// Collects the warnings logged while alive.
-class WarningLog {
-  public:
-    WarningLog()
-        : id_(addLogSink([this](LogLevel level, std::string_view text) {
-              if (level == LogLevel::Warning) lines.emplace_back(text);
-          })) {}
-    ~WarningLog() { removeLogSink(id_); }
-    WarningLog(const WarningLog&) = delete;
-    WarningLog& operator=(const WarningLog&) = delete;
-    std::vector<std::string> lines;
-
-  private:
-    int id_;
-};
 
 // A loopback device, or nullptr with the reason OpenAL gave in whyNot.
 inline std::unique_ptr<OpenAlAudio> openLoopback(std::string& whyNot,

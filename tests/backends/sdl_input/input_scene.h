@@ -7,45 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/register_physics.h"
-#include "engine/scene_data.h"
-#include "engine/type_builder.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/register_ui.h"
-#include "engine/world.h"
+#include "tests/engine/ui/ui_scene.h"
 
 namespace tp::input_test {
 
-class InputProbe : public Component {
-  public:
-    static void describe(TypeBuilder<InputProbe>& t) { t.method("Hit", &InputProbe::hit); }
-    void hit(int n) { hits.push_back(n); }
-    std::vector<int> hits;
-};
-
-class InputScene : public ::testing::Test {
+class InputScene : public ui_test::UiSceneFileTest {
   protected:
-    void SetUp() override {
-        registerUiTypes();
-        registerPhysicsTypes();
-        types().add<InputProbe>("InputProbe");
-        auto parsed = parseSceneFile(std::string(TP_TEST_FIXTURES) + "/input_scene.json");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        auto staged = buildScene(world, parsed.value());
-        ASSERT_TRUE(staged) << staged.error().message;
-        adoptScene(world, staged.value());
-    }
+    void SetUp() override { load(std::string(TP_TEST_FIXTURES) + "/input_scene.json"); }
 
-    SceneObject& at(const char* path) {
-        SceneObject* o = world.findByPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
     // The level in play: its on-screen controls shown over the menu.
     void showControls(bool shown) { at("/Controls").getComponent<Canvas>()->setEnabled(shown); }
-    std::vector<int>& hits() { return at("/Probe").getComponent<InputProbe>()->hits; }
-
-    World world;
+    std::vector<int>& hits() { return hitsAt("/Probe"); }
 };
 
 }  // namespace tp::input_test

@@ -5,46 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/register_physics.h"
-#include "engine/scene_data.h"
-#include "engine/type_builder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/register_ui.h"
-#include "engine/world.h"
+#include "tests/engine/ui/ui_scene.h"
 
 namespace tp {
 namespace {
 
-// What the fixture's buttons call when clicked.
-class FocusProbe : public Component {
-  public:
-    static void describe(TypeBuilder<FocusProbe>& t) { t.method("Hit", &FocusProbe::hit); }
-    void hit(int n) { hits.push_back(n); }
-    std::vector<int> hits;
-};
-
 // The fixture: a menu of six buttons in two rows (one locked) and one inactive, two closed
 // panels, a loading panel without buttons, the level's controls and a
 // pause overlay on canvases that start disabled.
-class UiFocusTest : public ::testing::Test {
+class UiFocusTest : public ui_test::UiSceneFileTest {
   protected:
-    void SetUp() override {
-        registerUiTypes();
-        registerPhysicsTypes();
-        types().add<FocusProbe>("FocusProbe");
-        auto parsed = parseSceneFile(std::string(TP_TEST_FIXTURES) + "/focus_scene.json");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        auto staged = buildScene(world, parsed.value());
-        ASSERT_TRUE(staged) << staged.error().message;
-        adoptScene(world, staged.value());
-    }
+    void SetUp() override { load(std::string(TP_TEST_FIXTURES) + "/focus_scene.json"); }
 
-    SceneObject& at(const char* path) {
-        SceneObject* o = world.findByPath(path);
-        EXPECT_NE(o, nullptr) << path;
-        return *o;
-    }
     void show(const char* path, bool shown) { at(path).setActive(shown); }
     void enableCanvas(const char* path, bool enabled) {
         at(path).getComponent<Canvas>()->setEnabled(enabled);
@@ -59,9 +33,8 @@ class UiFocusTest : public ::testing::Test {
             names.push_back(b->object().name());
         return names;
     }
-    std::vector<int>& hits() { return at("/Target").getComponent<FocusProbe>()->hits; }
+    std::vector<int>& hits() { return hitsAt("/Target"); }
 
-    World world;
     UiFocus focus{world};
 };
 
