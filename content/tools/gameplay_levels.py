@@ -228,16 +228,16 @@ LEVELS = [
 
 
 def terrain_fields(level):
-    spec = LEVELS[level - 1]
+    plan = LEVELS[level - 1]
     fields = {"width": SIZE, "depth": SIZE, "spacing": 1, "origin": [ORIGIN, 0, ORIGIN],
               "baseHeight": 0}
-    fields.update({k: v for k, v in spec["terrain"].items()})
+    fields.update({k: v for k, v in plan["terrain"].items()})
     channels = []
-    for r in spec.get("rivers", []) + spec.get("ravines", []):
+    for r in plan.get("rivers", []) + plan.get("ravines", []):
         channels.append({"points": r["points"], "width": r["width"], "depth": r["depth"]})
     if channels:
         fields["channels"] = channels
-    fields["ramps"] = crossing_ramps(spec, fields)
+    fields["ramps"] = crossing_ramps(plan, fields)
     return fields
 
 
@@ -250,13 +250,13 @@ def polyline_z(points, x):
     return points[-1][1]
 
 
-def crossing_ramps(spec, fields):
+def crossing_ramps(plan, fields):
     """Fords across rivers and bridges across ravines: ramps from bank to bank."""
     ramps = []
     plain = {k: v for k, v in fields.items() if k not in ("channels", "ramps")}
     for group, crossings in (("rivers", "fords"), ("ravines", "bridges")):
-        for channel in spec.get(group, []):
-            for c in spec.get(crossings, []):
+        for channel in plan.get(group, []):
+            for c in plan.get(crossings, []):
                 x = c["at"]
                 z = polyline_z(channel["points"], x)
                 reach = channel["width"] * 0.5 + 3
@@ -280,13 +280,13 @@ def ground(level, x, z):
 def water_and_falls(level):
     """Water surfaces of the rivers, and fail volumes over every deep stretch (not the fords)
     and along the floor of every ravine."""
-    spec = LEVELS[level - 1]
+    plan = LEVELS[level - 1]
     fields = terrain_fields(level)
     plain = {k: v for k, v in fields.items() if k not in ("channels", "ramps")}
     objects = []
-    crossings = {"rivers": spec.get("fords", []), "ravines": spec.get("bridges", [])}
+    crossings = {"rivers": plan.get("fords", []), "ravines": plan.get("bridges", [])}
     for group in ("rivers", "ravines"):
-        for ci, channel in enumerate(spec.get(group, [])):
+        for ci, channel in enumerate(plan.get(group, [])):
             pts = channel["points"]
             for si, ((ax, az), (bx, bz)) in enumerate(zip(pts, pts[1:])):
                 # Split each segment into pieces about 10 m long so water follows the banks.
@@ -349,20 +349,20 @@ def task_place(task):
 
 
 def forest(level):
-    spec = LEVELS[level - 1]
-    f = spec["forest"]
-    (sx, sz), _ = spec["start"]
-    route = [(sx, sz)] + [task_place(t) for t in spec["tasks"]]
+    plan = LEVELS[level - 1]
+    f = plan["forest"]
+    (sx, sz), _ = plan["start"]
+    route = [(sx, sz)] + [task_place(t) for t in plan["tasks"]]
     clearings = path_clearings(route, 5.0)
-    for t in spec["tasks"]:
+    for t in plan["tasks"]:
         x, z = task_place(t)
         clearings.append({"center": [x, z], "radius": 10})
-    for c in spec.get("fords", []) + spec.get("bridges", []):
-        for channel in spec.get("rivers", []) + spec.get("ravines", []):
+    for c in plan.get("fords", []) + plan.get("bridges", []):
+        for channel in plan.get("rivers", []) + plan.get("ravines", []):
             z = polyline_z(channel["points"], c["at"])
             clearings.append({"center": [c["at"], r2(z)], "radius": channel["width"]})
     min_ground = -1e9
-    if spec.get("rivers") or spec.get("ravines"):
+    if plan.get("rivers") or plan.get("ravines"):
         # Nothing grows in a river bed or on a ravine floor: below the lowest bank minus a metre.
         min_ground = min(ground(level, x, z) for x in range(-75, 76, 15)
                          for z in range(-75, 76, 15)) - 0.5
@@ -411,8 +411,8 @@ def tutorial():
 
 
 def level_object(level):
-    spec = LEVELS[level - 1]
-    tasks = spec["tasks"]
+    plan = LEVELS[level - 1]
+    tasks = plan["tasks"]
     cuts = [("Cut%d" % (i + 1)) if t.get("cut") else None for i, t in enumerate(tasks)]
     fields = {
         "tasks": ["Task%d" % (i + 1) for i in range(len(tasks))],
@@ -431,12 +431,12 @@ def level_object(level):
     children += [{"name": c, "active": False} for c in cuts if c]
     animals = [animal(kind, "/Levels/Level%d/Animals/%s%d" % (level, kind.title(), i),
                       lifted(level, x, z), box=box)
-               for i, (kind, (x, z), box) in enumerate(spec.get("wanderers", []))]
+               for i, (kind, (x, z), box) in enumerate(plan.get("wanderers", []))]
     # Slower than a sprinting wolf: a wolf that keeps moving gets away.
     animals += [animal(kind, "/Levels/Level%d/Animals/Hunting%s%d" % (level, kind.title(), i),
                        lifted(level, x, z), box=8, pursuer=True, speed_scale=0.7,
                        bite=18 if kind == "bear" else 12)
-                for i, (kind, (x, z)) in enumerate(spec.get("pursuers", []))]
+                for i, (kind, (x, z)) in enumerate(plan.get("pursuers", []))]
     children.append({"name": "Animals", "children": animals})
     if level == 1:
         children.append(tutorial())
