@@ -130,8 +130,10 @@ void SceneManager::frameStep() {
 }
 
 void SceneManager::swapIn(int index, StagedScene& staged, std::size_t objectCount) {
+    std::vector<SceneObject*> leaving;
     for (SceneObject* root : world_.roots())
-        if (!root->survivesLoads()) world_.destroyImmediate(root);
+        if (!root->survivesLoads()) leaving.push_back(root);
+    world_.destroyImmediate(leaving);
     active_ = index;
     trace().emit("scene_loaded",
                  {{"index", index},

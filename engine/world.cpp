@@ -29,8 +29,7 @@ World::~World() {
     // The world ending is every object's end: components hear onDisable and onDestroy, so
     // class-wide references they registered are cleared, as on any destruction.
     tearingDown_ = true;
-    for (SceneObject* root : roots())
-        destroyNow(*root);
+    destroyNow(roots());
     // Routine frames may hold references into components: destroy them first.
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
@@ -87,14 +86,14 @@ void World::adoptStaged(const std::shared_ptr<SceneObject>& root) {
 std::vector<SceneObject*> World::roots() const {
     std::vector<SceneObject*> out;
     for (const auto& o : objects_)
-        if (o->parent_ == nullptr) out.push_back(o.get());
+        if (o->parent_ == nullptr && o->inWorld_) out.push_back(o.get());
     return out;
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag, bool includeInactive) const {
     std::vector<SceneObject*> out;
     for (const auto& o : objects_) {
-        if (o->tag_ != tag || o->destroyRequested_) continue;
+        if (o->tag_ != tag || o->destroyRequested_ || !o->inWorld_) continue;
         if (includeInactive || o->activeInHierarchy_) out.push_back(o.get());
     }
     return out;
@@ -102,7 +101,8 @@ std::vector<SceneObject*> World::findAllWithTag(std::string_view tag, bool inclu
 
 SceneObject* World::findWithTag(std::string_view tag) const {
     for (const auto& o : objects_)
-        if (o->tag_ == tag && o->activeInHierarchy_ && !o->destroyRequested_) return o.get();
+        if (o->tag_ == tag && o->activeInHierarchy_ && !o->destroyRequested_ && o->inWorld_)
+            return o.get();
     return nullptr;
 }
 
@@ -114,7 +114,8 @@ SceneObject* World::findByPath(std::string_view path) const {
     std::string_view rest =
         slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     for (const auto& o : objects_) {
-        if (o->parent_ != nullptr || o->name_ != rootName || o->destroyRequested_) continue;
+        if (o->parent_ != nullptr || o->name_ != rootName || o->destroyRequested_ || !o->inWorld_)
+            continue;
         if (SceneObject* found = o->findChild(rest)) return found;
     }
     return nullptr;
@@ -132,7 +133,15 @@ void World::destroy(SceneObject* object, double delaySeconds) {
 
 void World::destroyImmediate(SceneObject* object) {
     if (object == nullptr) return;
-    destroyNow(*object);
+    destroyNow({object});
+}
+
+void World::destroyImmediate(const std::vector<SceneObject*>& objects) {
+    std::vector<SceneObject*> present;
+    present.reserve(objects.size());
+    for (SceneObject* o : objects)
+        if (o != nullptr) present.push_back(o);
+    destroyNow(present);
 }
 
 void World::destroyComponent(Component* component) {
@@ -457,8 +466,14 @@ void World::processDestruction() {
         }
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();
+        std::vector<SceneObject*> doomed;
+        std::vector<std::shared_ptr<SceneObject>> held;
         for (auto& weak : queue)
-            if (auto o = weak.lock()) destroyNow(*o);
+            if (auto o = weak.lock()) {
+                doomed.push_back(o.get());
+                held.push_back(std::move(o));
+            }
+        destroyNow(doomed);
     }
     if (updateListDirty_) {
         compactList(updateList_, &Component::updateSlot_);
@@ -467,41 +482,46 @@ void World::processDestruction() {
     }
 }
 
-void World::destroyNow(SceneObject& root) {
-    if (!root.inWorld_) return;
-    // Deactivate the whole subtree first (onDisable everywhere), then onDestroy, children
-    // before parents, then unlink.
-    root.destroyRequested_ = true;
-    root.activeSelf_ = false;
-    refreshHierarchy(root);
-    std::vector<SceneObject*> order;
-    std::vector<SceneObject*> stack{&root};
-    while (!stack.empty()) {
-        SceneObject* o = stack.back();
-        stack.pop_back();
-        order.push_back(o);
-        for (SceneObject* c : o->children_)
-            stack.push_back(c);
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        SceneObject* o = *it;
-        stopRoutinesOf(*o);
-        for (auto& c : o->components_) {
-            c->destroyed_ = true;
-            removeFromUpdateList(*c);
-            stopRoutinesOf(*c);
-            if (c->awoken_) c->onDestroy();
-        }
-    }
-    if (root.parent_ != nullptr) std::erase(root.parent_->children_, &root);
-    root.parent_ = nullptr;
-    for (SceneObject* o : order)
-        o->inWorld_ = false;
-    // Keep the objects alive until they are unlinked from each other.
+void World::destroyNow(const std::vector<SceneObject*>& roots) {
+    // Every object of every tree stays alive until all are unlinked from each other and from
+    // the world, even when one's onDestroy destroys another of the trees (or its own).
     std::vector<std::shared_ptr<SceneObject>> keep;
-    keep.reserve(order.size());
-    for (SceneObject* o : order)
-        keep.push_back(o->shared_from_this());
+    for (SceneObject* root : roots)
+        if (root->inWorld_) keep.push_back(root->shared_from_this());
+    std::vector<SceneObject*> order;
+    for (SceneObject* root : roots) {
+        if (!root->inWorld_) continue;
+        // Deactivate the whole subtree first (onDisable everywhere), then onDestroy, children
+        // before parents, then unlink.
+        root->destroyRequested_ = true;
+        root->activeSelf_ = false;
+        refreshHierarchy(*root);
+        const std::size_t first = order.size();
+        std::vector<SceneObject*> stack{root};
+        while (!stack.empty()) {
+            SceneObject* o = stack.back();
+            stack.pop_back();
+            if (!o->inWorld_) continue;
+            order.push_back(o);
+            keep.push_back(o->shared_from_this());
+            for (SceneObject* c : o->children_)
+                stack.push_back(c);
+        }
+        for (std::size_t i = order.size(); i > first; --i) {
+            SceneObject* o = order[i - 1];
+            stopRoutinesOf(*o);
+            for (auto& c : o->components_) {
+                c->destroyed_ = true;
+                removeFromUpdateList(*c);
+                stopRoutinesOf(*c);
+                if (c->awoken_) c->onDestroy();
+            }
+        }
+        if (root->parent_ != nullptr) std::erase(root->parent_->children_, root);
+        root->parent_ = nullptr;
+        for (std::size_t i = first; i < order.size(); ++i)
+            order[i]->inWorld_ = false;
+    }
     std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return !o->inWorld_; });
     for (SceneObject* o : order) {
         o->children_.clear();

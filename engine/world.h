@@ -55,6 +55,9 @@ class World {
     void destroyComponent(Component* component);
     // Destroys at once (onDisable, onDestroy); for scene swaps between frames.
     void destroyImmediate(SceneObject* object);
+    // The same for many objects at once, in one pass over the world's object list (a scene
+    // swap destroys every root; one by one that is quadratic in the object count).
+    void destroyImmediate(const std::vector<SceneObject*>& objects);
     // Every root object, in creation order.
     std::vector<SceneObject*> roots() const;
     // Active objects with the tag, in creation order; includeInactive adds the inactive ones.
@@ -129,7 +132,7 @@ class World {
     void sweepRoutines();
     void runHooks(Phase phase);
     void processDestruction();
-    void destroyNow(SceneObject& object);
+    void destroyNow(const std::vector<SceneObject*>& roots);
     void copyTree(const SceneObject& source, SceneObject& target, RefRemap& remap,
                   std::vector<std::pair<const Component*, Component*>>& pairs);
 

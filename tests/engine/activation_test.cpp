@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene_data.h"
 #include "engine/trace.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
@@ -52,11 +52,7 @@ TEST(Activation, PanelsReportEveryChangeAndDeactivationStopsRoutines) {
     types().add<Pulse>("TestPulse");
     World world;
     TraceRecorder rec;
-    auto parsed = parseSceneText(kCanvas, "canvas.json");
-    ASSERT_TRUE(parsed) << parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    ASSERT_TRUE(staged) << staged.error().message;
-    adoptScene(world, staged.value());
+    ASSERT_EQ(test::loadSceneText(world, kCanvas, "canvas.json"), "");
     EXPECT_EQ(panelEvents(rec), (Events{{"panel_shown", "/Canvas/Hud"}}));
 
     SceneObject* canvas = world.findByPath("/Canvas");

@@ -156,6 +156,52 @@ TEST(World, EndingTheWorldDestroysEveryAwokenComponent) {
     EXPECT_EQ(gCalls, (Calls{"a.onDisable", "a.onDestroy"}));
 }
 
+// While many trees go at once (a scene swap, the world's end), a tree already gone is gone for
+// every query, and one tree's onDestroy may destroy another that is still waiting its turn.
+TEST(World, DestroyingManyTreesAtOnce) {
+    struct Chain : Component {
+        SceneObject* next = nullptr;
+        std::vector<std::string>* seen = nullptr;
+        static void describe(TypeBuilder<Chain>&) {}
+
+      protected:
+        void onDestroy() override {
+            seen->push_back(object().name() + ": roots " + std::to_string(world().roots().size()) +
+                            ", tagged " +
+                            std::to_string(world().findAllWithTag("Kin", true).size()) +
+                            (world().findByPath("/first/pup") ? ", pup found" : ""));
+            if (next != nullptr) world().destroyImmediate(next);
+        }
+    };
+    types().add<Chain>("TestChain");
+    std::vector<std::string> seen;
+    World w;
+    SceneObject* first = w.createObject("first");
+    SceneObject* pup = w.createObject("pup");
+    pup->setParent(first);
+    SceneObject* second = w.createObject("second");
+    SceneObject* third = w.createObject("third");
+    SceneObject* stays = w.createObject("stays");
+    for (SceneObject* o : {pup, second, third, stays})
+        o->setTag("Kin");
+    auto chain = [&](SceneObject* o, SceneObject* next) {
+        auto c = std::make_shared<Chain>();
+        c->seen = &seen;
+        c->next = next;
+        o->addComponent(c);
+    };
+    chain(first, third);  // the first tree takes the third with it
+    chain(second, nullptr);
+    chain(third, nullptr);
+    w.destroyImmediate(std::vector<SceneObject*>{first, second, third});
+    // The first tree is still going while the third goes from inside it; the second comes
+    // after both are gone. An object being destroyed is no longer found by its tag.
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"first: roots 4, tagged 4", "third: roots 4, tagged 3",
+                                        "second: roots 2, tagged 1"}));
+    EXPECT_EQ(w.roots(), (std::vector<SceneObject*>{stays}));
+}
+
 TEST(World, FindByTagKeepsCreationOrderAndSkipsInactive) {
     World w;
     SceneObject* a = w.createObject("a");

@@ -6,6 +6,7 @@
 
 #include "backends/bullet_physics/bullet_physics.h"
 #include "engine/log.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -72,10 +73,7 @@ TEST(ColliderHandlesTest, CarriedValuesCanBeChanged) {
 }
 
 TEST(ColliderHandlesTest, BadValuesBecomeSafeOnesAndAreLoggedOnce) {
-    std::vector<std::string> warnings;
-    const int sink = addLogSink([&](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
+    auto warnings = test::LogCapture::only(LogLevel::Warning);
     {
         BulletPhysics physics;
         const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -95,9 +93,8 @@ TEST(ColliderHandlesTest, BadValuesBecomeSafeOnesAndAreLoggedOnce) {
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->point.y, 0.01f, 1e-3f);
     }
-    removeLogSink(sink);
     // One line each for the size, the layer and the pose.
-    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(warnings.lines().size(), 3u);
 }
 
 TEST(ColliderHandlesTest, ShapesHaveTheirSizes) {

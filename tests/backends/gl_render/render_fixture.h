@@ -13,13 +13,13 @@
 
 #include "backends/gl_render/gl_renderer.h"
 #include "backends/gl_render/offscreen_context.h"
-#include "engine/log.h"
 #include "engine/physics/register_physics.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/scene_data.h"
 #include "engine/ui/register_ui.h"
 #include "engine/ui/screen.h"
 #include "engine/world.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::render_test {
 
@@ -75,18 +75,14 @@ class Image {
 class ContextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        sink_ = addLogSink(
-            [this](LogLevel, std::string_view line) { log_ += std::string(line) + "\n"; });
         context_ = OffscreenContext::create(kWidth, kHeight);
-        if (!context_) GTEST_SKIP() << "no offscreen OpenGL 3.3 core context here:\n" << log_;
+        if (!context_)
+            GTEST_SKIP() << "no offscreen OpenGL 3.3 core context here:\n" << log_.text();
     }
-    void TearDown() override {
-        context_.reset();
-        removeLogSink(sink_);
-    }
+    void TearDown() override { context_.reset(); }
 
-    std::string log_;
-    int sink_ = 0;
+    // Every log line, for the skip and failure messages.
+    test::LogCapture log_{LogLevel::Debug};
     std::unique_ptr<OffscreenContext> context_;
 };
 
@@ -97,7 +93,7 @@ class RenderTest : public ContextTest {
         ContextTest::SetUp();
         if (IsSkipped()) return;
         renderer_ = GlRenderer::create(TP_CONTENT_DIR);
-        ASSERT_NE(renderer_, nullptr) << log_;
+        ASSERT_NE(renderer_, nullptr) << log_.text();
     }
     void TearDown() override {
         renderer_.reset();  // its GL objects go while the context is still there
@@ -109,11 +105,7 @@ class RenderTest : public ContextTest {
         registerUiTypes();
         registerPhysicsTypes();
         MeshRenderer::registerType();
-        auto parsed = parseSceneFile(std::string(TP_TEST_FIXTURES) + "/" + name);
-        ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-        auto staged = buildScene(world_, parsed.value());
-        ASSERT_TRUE(staged.ok()) << staged.error().message;
-        adoptScene(world_, staged.value());
+        ASSERT_EQ(test::loadSceneFile(world_, std::string(TP_TEST_FIXTURES) + "/" + name), "");
     }
 
     // The object at a path of the loaded scene, or nullptr.

@@ -205,11 +205,11 @@ TEST_F(ContextTest, FramebufferHasTheAskedSize) {
     EXPECT_EQ(context_->height(), kHeight);
     // A second context at once, then the first made current again: both share one EGL display.
     auto other = OffscreenContext::create(16, 8);
-    ASSERT_NE(other, nullptr) << log_;
+    ASSERT_NE(other, nullptr) << log_.text();
     other.reset();
     context_->makeCurrent();
     auto renderer = GlRenderer::create(TP_CONTENT_DIR);
-    ASSERT_NE(renderer, nullptr) << log_;
+    ASSERT_NE(renderer, nullptr) << log_.text();
     EXPECT_EQ(renderer->readPixels(kWidth, kHeight).size(),
               static_cast<std::size_t>(kWidth * kHeight * 4));
 }

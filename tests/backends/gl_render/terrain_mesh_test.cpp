@@ -7,8 +7,8 @@
 
 #include "engine/physics/register_physics.h"
 #include "engine/physics/terrain.h"
-#include "engine/scene_data.h"
 #include "engine/world.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
@@ -96,14 +96,11 @@ std::optional<float> meshHeight(const TerrainMeshData& mesh, float x, float z) {
 TEST(TerrainMesh, SurfaceIsTheOneThePhysicsWorldCollidesWith) {
     registerPhysicsTypes();
     World world;
-    auto parsed = parseSceneText(R"({"objects": [{"name": "Ground", "components": [
+    ASSERT_EQ(test::loadSceneText(world, R"({"objects": [{"name": "Ground", "components": [
         {"type": "Terrain", "fields": {"width": 17, "depth": 13, "spacing": 1.25,
          "origin": [-4, 2, 3], "hillHeight": 5, "hillScale": 4, "seed": 5}}]}]})",
-                                 "terrain.json");
-    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    ASSERT_TRUE(staged.ok()) << staged.error().message;
-    adoptScene(world, staged.value());
+                                  "terrain.json"),
+              "");
     const Terrain* terrain = world.findByPath("/Ground")->getComponent<Terrain>();
     ASSERT_NE(terrain, nullptr);
 

@@ -20,7 +20,6 @@
 #include "engine/log.h"
 #include "engine/minimap/current_minimap.h"
 #include "engine/minimap/minimap_item.h"
-#include "engine/scene_data.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
@@ -32,9 +31,13 @@
 #include "engine/ui/screen.h"
 #include "engine/ui/ui_focus.h"
 #include "engine/world.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
+
+using test::LogCapture;
 
 const std::filesystem::path kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 const char* const kPanelScene = TP_TEST_FIXTURES "/ui_panel.json";
@@ -146,26 +149,6 @@ bool isGreen(const Pixel& p) {
     return p.g > 200 && p.r < 60 && p.b < 60;
 }
 
-// Collects warnings and errors while alive.
-class LogCapture {
-  public:
-    LogCapture()
-        : sink_(addLogSink([this](LogLevel level, std::string_view text) {
-              if (level >= LogLevel::Warning) lines.emplace_back(text);
-          })) {}
-    ~LogCapture() { removeLogSink(sink_); }
-    int countContaining(std::string_view what) const {
-        int n = 0;
-        for (const std::string& l : lines)
-            if (l.find(what) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-  private:
-    int sink_;
-};
-
 // Mesa unloads its driver module when the last EGL display shuts down. What the driver keeps in
 // its own globals then looks unreferenced to the leak checker, which can no longer name the
 // unloaded module to match a suppression either. Marking the loaded driver modules as never
@@ -218,18 +201,9 @@ class UiRenderTest : public ::testing::Test {
 
     bool loadPanelScene() {
         registerUiTypes();
-        auto parsed = parseSceneFile(kPanelScene);
-        if (!parsed) {
-            ADD_FAILURE() << parsed.error().message;
-            return false;
-        }
-        auto staged = buildScene(*world_, parsed.value());
-        if (!staged) {
-            ADD_FAILURE() << staged.error().message;
-            return false;
-        }
-        adoptScene(*world_, staged.value());
-        return true;
+        const std::string error = test::loadSceneFile(*world_, kPanelScene);
+        if (!error.empty()) ADD_FAILURE() << error;
+        return error.empty();
     }
 
     Frame render() {
@@ -596,7 +570,7 @@ TEST_F(UiRenderTest, UnknownNamesAreDrawnPlainAndReportedOnce) {
     SceneObject* picture = world.createObject("Picture", canvas);
     picture->addComponent<RectTransform>()->setAnchoredPosition({100, 0});
     picture->addComponent<RawImage>()->setTexture("no_such_texture");
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     const Frame background = blank();
     render();
     const Frame f = render();
@@ -632,13 +606,13 @@ TEST(UiRendererInit, FailsWithoutItsFontAndThenDrawsNothing) {
     auto context = OffscreenContext::create(64, 64);
     if (!context) GTEST_SKIP() << "no offscreen OpenGL 3.3 context (EGL) on this machine";
     keepGraphicsDriversLoaded();
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     World world;
     {
         UiRenderer renderer;
         EXPECT_FALSE(renderer.init("/no/such/font.ttf"));
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find("/no/such/font.ttf"), std::string::npos);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("/no/such/font.ttf"), std::string::npos);
         SceneObject* canvas = world.createObject("Canvas");
         canvas->addComponent<Canvas>();
         world.createObject("Image", canvas)->addComponent<Image>();

@@ -13,32 +13,19 @@
 
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LogCapture;
 using test::TempDir;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::MatchesRegex;
 using ::testing::SizeIs;
-
-// Collects every error line logged while alive.
-class ErrorLines {
-  public:
-    ErrorLines()
-        : id_(addLogSink([this](LogLevel level, std::string_view text) {
-              if (level == LogLevel::Error) lines_.emplace_back(text);
-          })) {}
-    ~ErrorLines() { removeLogSink(id_); }
-    const std::vector<std::string>& lines() const { return lines_; }
-
-  private:
-    int id_;
-    std::vector<std::string> lines_;
-};
 
 std::vector<nlohmann::json> dumpedJson(const fs::path& dir) {
     auto dump = LocalAnalytics::dumpEvents(dir);
@@ -148,7 +135,7 @@ TEST(LocalAnalytics, EachRunHasItsOwnSessionAndWaitsForConsentAgain) {
     second.designEvent("MainMenu:QuitGame:1");
     EXPECT_THAT(dumpedJson(dir.path()), SizeIs(1)) << "the new run has not been started yet";
 
-    ErrorLines errors;
+    LogCapture errors(LogLevel::Error);
     second.start();
     second.start();
     EXPECT_EQ(second.startCount(), 2);
@@ -184,7 +171,7 @@ TEST(LocalAnalytics, UnusableQueueLogsOnceAndDropsEvents) {
                           Case{"corrupt queue file", corruptDir}}) {
         SCOPED_TRACE(c.name);
         TraceRecorder recorder;
-        ErrorLines errors;
+        LogCapture errors(LogLevel::Error);
         LocalAnalytics analytics(c.dataDir);
         analytics.start();
         reportOneOfEach(analytics);

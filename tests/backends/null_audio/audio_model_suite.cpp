@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "tests/backends/null_audio/warning_log.h"
+#include "tests/support/log_capture.h"
 
 namespace tp::testing_audio {
 
@@ -157,7 +157,7 @@ TEST_P(AudioModel, ClipLengthIsTakenWhenPlayStarts) {
 
 TEST_P(AudioModel, UnknownClipPlaysTheDefaultLengthAndWarnsOncePerName) {
     AudioDevice& audio = this->audio();
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     SourceId a = audio.createSource("/A");
     SourceId b = audio.createSource("/B");
     audio.setClip(a, "missing");
@@ -165,13 +165,13 @@ TEST_P(AudioModel, UnknownClipPlaysTheDefaultLengthAndWarnsOncePerName) {
     audio.play(a);
     audio.play(b);
     audio.play(a);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("'missing'"), std::string::npos) << log.lines[0];
-    EXPECT_NE(log.lines[0].find("/A"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("'missing'"), std::string::npos) << log.lines()[0];
+    EXPECT_NE(log.lines()[0].find("/A"), std::string::npos) << log.lines()[0];
 
     audio.setClip(b, "also missing");
     audio.play(b);
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
 
     audio.update(NullAudio::kDefaultClipSeconds - 0.01);
     EXPECT_TRUE(audio.isPlaying(a));
@@ -182,7 +182,7 @@ TEST_P(AudioModel, UnknownClipPlaysTheDefaultLengthAndWarnsOncePerName) {
 
 TEST_P(AudioModel, VolumeOutsideTheRangeIsClampedAndLoggedOnce) {
     AudioDevice& audio = this->audio();
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     SourceId s = audio.createSource("/S");
     struct BadVolume {
         float given, kept;
@@ -192,12 +192,12 @@ TEST_P(AudioModel, VolumeOutsideTheRangeIsClampedAndLoggedOnce) {
         audio.setVolume(s, c.given);
         EXPECT_EQ(audio.volume(s), c.kept) << c.given;
     }
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 TEST_P(AudioModel, BadTimeStepsAndClipLengthsAreSafe) {
     AudioDevice& audio = this->audio();
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     registerClip("click", 0.0);
     registerClip("arrow", NAN);
     EXPECT_EQ(state().clipSeconds("click"), NullAudio::kDefaultClipSeconds);
@@ -214,7 +214,7 @@ TEST_P(AudioModel, BadTimeStepsAndClipLengthsAreSafe) {
     EXPECT_EQ(state().playbackSeconds(s), 0.0);
     audio.update(0.25);
     EXPECT_NEAR(state().playbackSeconds(s), 0.25, 1e-12);
-    EXPECT_EQ(log.lines.size(), 2u);  // one for the clip lengths, one for the time steps
+    EXPECT_EQ(log.lines().size(), 2u);  // one for the clip lengths, one for the time steps
 }
 
 TEST_P(AudioModel, StaleHandlesAreSafeAndNeverReachANewerSource) {

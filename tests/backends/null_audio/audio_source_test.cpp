@@ -10,22 +10,16 @@
 #include "engine/audio_listener.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
-#include "engine/scene_data.h"
 #include "engine/scene_object.h"
 #include "engine/trace.h"
 #include "engine/world.h"
-#include "tests/backends/null_audio/warning_log.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
-
-void loadScene(World& world, const ParsedScene& parsed) {
-    Result<StagedScene> staged = buildScene(world, parsed);
-    ASSERT_TRUE(staged) << staged.error().message;
-    adoptScene(world, *staged);
-}
 
 std::vector<std::string> soundSources(const TraceRecorder& trace) {
     std::vector<std::string> out;
@@ -54,10 +48,8 @@ class AudioWorld : public ::testing::Test {
     ~AudioWorld() override { AudioListener::setPaused(false); }
 
     void loadFixture() {
-        Result<ParsedScene> parsed =
-            parseSceneFile(std::string(TP_TEST_FIXTURES) + "/audio_scene.json");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        loadScene(world, *parsed);
+        ASSERT_EQ(test::loadSceneFile(world, std::string(TP_TEST_FIXTURES) + "/audio_scene.json"),
+                  "");
     }
     AudioSource* source(std::string_view path) {
         SceneObject* o = world.findByPath(path);
@@ -188,12 +180,12 @@ TEST_F(AudioWorld, DeactivationStopsAndReactivationReplaysPlayOnAwake) {
 
 TEST_F(AudioWorld, PlayOnAnInactiveSourceDoesNothingAndLogsOnce) {
     loadFixture();
-    testing_audio::WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     AudioSource* click = source("/PauseMenu/Click");
     click->play();
     click->play();
     EXPECT_FALSE(click->isPlaying());
-    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines().size(), 1u);
     EXPECT_EQ(soundSources(trace), (std::vector<std::string>{"/Music"}));
 }
 
@@ -243,12 +235,10 @@ TEST_F(AudioWorld, AddedInCodeAndChangedAtRunTime) {
 }
 
 TEST_F(AudioWorld, BadVolumeInSceneDataIsClamped) {
-    Result<ParsedScene> parsed = parseSceneText(
-        R"({"objects": [{"name": "Loud", "components": [{"type": "AudioSource",
-            "fields": {"clip": "howl", "volume": 3}}]}]})",
-        "loud.json");
-    ASSERT_TRUE(parsed) << parsed.error().message;
-    loadScene(world, *parsed);
+    ASSERT_EQ(test::loadSceneText(world, R"({"objects": [{"name": "Loud", "components": [
+            {"type": "AudioSource", "fields": {"clip": "howl", "volume": 3}}]}]})",
+                                  "loud.json"),
+              "");
     AudioSource* loud = source("/Loud");
     EXPECT_EQ(loud->volume(), 1.0f);
     EXPECT_EQ(audio.volume(loud->sourceId()), 1.0f);

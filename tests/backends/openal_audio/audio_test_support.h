@@ -1,6 +1,5 @@
 // What the OpenAL audio tests share: a loopback device that skips the test when OpenAL cannot
-// make one, the audio tests' catcher for warnings, and level measurements of rendered stereo
-// samples.
+// make one, and level measurements of rendered stereo samples.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +11,7 @@
 #include <vector>
 
 #include "backends/openal_audio/openal_audio.h"
-#include "tests/backends/null_audio/warning_log.h"
+#include "tests/support/log_capture.h"
 
 namespace tp::testing_audio {
 
@@ -20,9 +19,9 @@ namespace tp::testing_audio {
 inline std::unique_ptr<OpenAlAudio> openLoopback(std::string& whyNot,
                                                  const OpenAlAudio::ClipTable& clips,
                                                  int outputRate = 44100) {
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     auto audio = OpenAlAudio::openLoopback(clips, outputRate);
-    if (!audio) whyNot = log.lines.empty() ? "no reason logged" : log.lines.front();
+    if (!audio) whyNot = log.lines().empty() ? "no reason logged" : log.lines().front();
     return audio;
 }
 

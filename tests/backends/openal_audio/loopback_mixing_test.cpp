@@ -9,6 +9,7 @@
 #include "backends/openal_audio/openal_audio.h"
 #include "engine/math.h"
 #include "tests/backends/openal_audio/audio_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -16,7 +17,6 @@ namespace {
 using testing_audio::isSilent;
 using testing_audio::peakOf;
 using testing_audio::rmsOf;
-using testing_audio::WarningLog;
 
 // A tenth of a second at the loopback's 44.1 kHz.
 constexpr int kMoment = 4410;
@@ -201,13 +201,13 @@ TEST(LoopbackMixing, MovingTheSourceOrTheListenerChangesAPlayingSound) {
 
 TEST(LoopbackMixing, BadPositionsAndPosesAreLoggedOnceAndKeepTheSoundSafe) {
     TP_LOOPBACK_OR_SKIP(audio, kClips);
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     SourceId s = looping(*audio, "bear_roar", "/Bear");
     audio->setPosition(s, Vec3(NAN, 0, 0));
     audio->setPosition(s, Vec3(0, INFINITY, 0));
     audio->setListenerPose(Vec3(NAN), Quat(1, 0, 0, 0));
     audio->setListenerPose(Vec3(0), Quat(NAN, 0, 0, 0));
-    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines().size(), 2u);
     const testing_audio::Levels level = rmsOf(audio->renderLoopback(4 * kMoment));
     EXPECT_GT(level.both(), 1e-3);
     EXPECT_NEAR(level.left / level.right, 1.0, 0.05) << "heard without a place";

@@ -8,25 +8,25 @@
 #include <vector>
 
 #include "tests/backends/openal_audio/audio_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
 
 using testing_audio::isSilent;
-using testing_audio::WarningLog;
 
 constexpr int kMoment = 4410;
 
 TEST(OpenAlAudio, OpensTheSoundCardOrSaysInOneLineWhyNot) {
     // Whether this machine has a sound card is not ours to choose: both outcomes are checked.
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     auto audio = OpenAlAudio::open({{"click", 0.12}});
     if (!audio) {
-        ASSERT_EQ(log.lines.size(), 1u);
-        EXPECT_NE(log.lines[0].find("without sound"), std::string::npos) << log.lines[0];
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("without sound"), std::string::npos) << log.lines()[0];
         return;
     }
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
     EXPECT_FALSE(audio->isLoopback());
     EXPECT_GT(audio->outputRate(), 0);
     SourceId s = audio->createSource("/Button");
@@ -64,7 +64,7 @@ TEST(OpenAlAudio, SourcesHoldAMixerVoiceOnlyWhilePlaying) {
 
 TEST(OpenAlAudio, WhenTheMixerRunsOutOfVoicesExtraSoundsAreDroppedButStillCounted) {
     TP_LOOPBACK_OR_SKIP(audio, {{"bear_roar", 2.0}});
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     std::vector<SourceId> herd;
     for (int i = 0; i < 600; ++i) {
         herd.push_back(audio->createSource("/Bear" + std::to_string(i)));
@@ -75,8 +75,8 @@ TEST(OpenAlAudio, WhenTheMixerRunsOutOfVoicesExtraSoundsAreDroppedButStillCounte
     const std::size_t voices = audio->voiceCount();
     if (voices == herd.size()) GTEST_SKIP() << "this mixer has more than 600 voices";
     EXPECT_GT(voices, 0u);
-    ASSERT_EQ(log.lines.size(), 1u) << "one warning, however many sounds are dropped";
-    EXPECT_NE(log.lines[0].find("voices"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u) << "one warning, however many sounds are dropped";
+    EXPECT_NE(log.lines()[0].find("voices"), std::string::npos) << log.lines()[0];
     for (SourceId s : herd)
         EXPECT_TRUE(audio->isPlaying(s));
     // Sounds that end give their voices to the next ones.
@@ -90,15 +90,15 @@ TEST(OpenAlAudio, WhenTheMixerRunsOutOfVoicesExtraSoundsAreDroppedButStillCounte
 
 TEST(OpenAlAudio, AListedClipWithoutARecipePlaysSilentForItsLength) {
     TP_LOOPBACK_OR_SKIP(audio, {{"thunder", 0.5}});
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     SourceId a = audio->createSource("/Sky");
     SourceId b = audio->createSource("/Sky2");
     for (SourceId s : {a, b}) {
         audio->setClip(s, "thunder");
         audio->play(s);
     }
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("'thunder'"), std::string::npos) << log.lines[0];
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("'thunder'"), std::string::npos) << log.lines()[0];
     EXPECT_TRUE(audio->isHeard(a)) << "the model still counts it as playing";
     EXPECT_EQ(audio->voiceCount(), 0u);
     EXPECT_TRUE(isSilent(audio->renderLoopback(kMoment)));
@@ -110,7 +110,7 @@ TEST(OpenAlAudio, AListedClipWithoutARecipePlaysSilentForItsLength) {
 
 TEST(OpenAlAudio, ANewLengthForAPlayingClipTakesEffectAtTheNextPlay) {
     TP_LOOPBACK_OR_SKIP(audio, {{"wolf_howl", 2.6}});
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     SourceId s = audio->createSource("/Wolf");
     audio->setClip(s, "wolf_howl");
     audio->play(s);
@@ -125,17 +125,17 @@ TEST(OpenAlAudio, ANewLengthForAPlayingClipTakesEffectAtTheNextPlay) {
     EXPECT_TRUE(isSilent(audio->renderLoopback(kMoment)));
     audio->update(0.2);
     EXPECT_FALSE(audio->isPlaying(s));
-    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST(OpenAlAudio, PreparingEveryClipMakesTheKnownOnesAndNamesTheOthers) {
     TP_LOOPBACK_OR_SKIP(audio, {{"click", 0.12}, {"arrow", 0.15}, {"thunder", 1.0}});
-    WarningLog log;
+    auto log = test::LogCapture::only(LogLevel::Warning);
     audio->prepareAllClips();
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("'thunder'"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("'thunder'"), std::string::npos);
     audio->prepareAllClips();
-    EXPECT_EQ(log.lines.size(), 1u) << "each clip is made once";
+    EXPECT_EQ(log.lines().size(), 1u) << "each clip is made once";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Helpers shared by the device tests: a temp folder, an environment variable set for one test,
-// and the log lines written while a test runs.
+// Helpers shared by the device tests: an environment variable set for one test, with the shared
+// temp folder and log capture.
 #pragma once
 
 #include <cstdlib>
@@ -7,11 +7,9 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
-#include "engine/log.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tp::testing_support {
@@ -39,23 +37,6 @@ class ScopedEnv {
     }
     std::string name_;
     std::optional<std::string> old_;
-};
-
-// Every log line of one level written while alive.
-class LogLines {
-  public:
-    explicit LogLines(LogLevel level)
-        : id_(addLogSink([this, level](LogLevel l, std::string_view text) {
-              if (l == level) lines_.emplace_back(text);
-          })) {}
-    ~LogLines() { removeLogSink(id_); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    const std::vector<std::string>& lines() const { return lines_; }
-
-  private:
-    int id_;
-    std::vector<std::string> lines_;
 };
 
 }  // namespace tp::testing_support

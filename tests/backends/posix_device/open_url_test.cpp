@@ -18,11 +18,11 @@ namespace tp {
 namespace {
 
 namespace fs = std::filesystem;
+using test::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
-using testing_support::LogLines;
 using testing_support::ScopedEnv;
 using testing_support::TempDir;
 
@@ -139,7 +139,7 @@ TEST_F(OpenUrlTest, OpensOnlySafeLinksAndNamesTheReasonForEveryRefusal) {
         SCOPED_TRACE(c.name);
         const std::string url = expand(c.url, tmp_.path());
         TraceRecorder recorder;
-        LogLines warnings(LogLevel::Warning);
+        auto warnings = LogCapture::only(LogLevel::Warning);
         launched.clear();
 
         const bool opened = device.openUrl(url);
@@ -167,7 +167,7 @@ TEST_F(OpenUrlTest, OpensOnlySafeLinksAndNamesTheReasonForEveryRefusal) {
 
 TEST_F(OpenUrlTest, LoggedLinksCannotWriteControlCharactersToTheTerminal) {
     PosixDevice device;
-    LogLines warnings(LogLevel::Warning);
+    auto warnings = LogCapture::only(LogLevel::Warning);
     EXPECT_FALSE(device.openUrl("https://example.org/\x1b]0;title\x07"));
     ASSERT_THAT(warnings.lines(), SizeIs(1));
     EXPECT_EQ(warnings.lines()[0].find('\x1b'), std::string::npos);
@@ -200,7 +200,7 @@ TEST(OpenUrl, ALauncherThatFailsMakesOpenUrlFalseAndIsLogged) {
     PosixDevice device;
     device.setLauncher([](const std::vector<std::string>&) { return false; });
     TraceRecorder recorder;
-    LogLines warnings(LogLevel::Warning);
+    auto warnings = LogCapture::only(LogLevel::Warning);
     EXPECT_FALSE(device.openUrl("https://example.org/"));
     EXPECT_THAT(recorder.named("url_opened"), IsEmpty());
     ASSERT_THAT(recorder.named("url_open_failed"), SizeIs(1));
@@ -248,7 +248,7 @@ TEST(OpenUrl, AMissingXdgOpenMakesOpenUrlFalseAndIsLogged) {
     ScopedEnv path("PATH", empty.path().string());
     PosixDevice device;
     TraceRecorder recorder;
-    LogLines warnings(LogLevel::Warning);
+    auto warnings = LogCapture::only(LogLevel::Warning);
     EXPECT_FALSE(device.openUrl("https://example.org/"));
     EXPECT_THAT(recorder.named("url_opened"), IsEmpty());
     ASSERT_THAT(recorder.named("url_open_failed"), SizeIs(1));

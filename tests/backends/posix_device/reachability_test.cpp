@@ -17,11 +17,11 @@
 namespace tp {
 namespace {
 
+using test::LogCapture;
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
-using testing_support::LogLines;
 using testing_support::ScopedEnv;
 
 constexpr unsigned kUpRunning = IFF_UP | IFF_RUNNING;
@@ -86,7 +86,7 @@ TEST(Reachability, TheRealInterfacesGiveAnAnswerADesktopCanHave) {
     ASSERT_TRUE(probed.ok()) << probed.error().message;
     EXPECT_THAT(probed.value(), AnyOf(Reachability::None, Reachability::LocalNetwork));
 
-    LogLines warnings(LogLevel::Warning);
+    auto warnings = LogCapture::only(LogLevel::Warning);
     const PosixDevice device;
     EXPECT_EQ(device.internetReachability(), probed.value());
     EXPECT_THAT(warnings.lines(), IsEmpty());
@@ -126,7 +126,7 @@ TEST(Reachability, TheEnvironmentVariableForcesAKnownValueAndIgnoresOthersWithOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value.value_or("(unset)"));
         ScopedEnv network("TIMBERPAW_NETWORK", c.value);
-        LogLines warnings(LogLevel::Warning);
+        auto warnings = LogCapture::only(LogLevel::Warning);
         const PosixDevice device;
         EXPECT_EQ(device.internetReachability(), c.forced.value_or(probed.value()));
         EXPECT_EQ(device.internetReachability(), c.forced.value_or(probed.value()));

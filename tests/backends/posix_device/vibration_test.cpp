@@ -12,10 +12,10 @@
 namespace tp {
 namespace {
 
+using test::LogCapture;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
-using testing_support::LogLines;
 
 std::vector<std::string> vibrationDevices(const TraceRecorder& recorder) {
     std::vector<std::string> devices;
@@ -60,7 +60,7 @@ TEST(Vibration, TheAppReachesThePosixDeviceThroughTheDeviceAccessor) {
 TEST(DeviceServices, ScreenFlagQuitAndDebugLogLeaveTheTraceAlone) {
     PosixDevice device;
     TraceRecorder recorder;
-    LogLines info(LogLevel::Info);
+    auto info = LogCapture::only(LogLevel::Info);
 
     EXPECT_FALSE(device.screenNeverSleeps());
     device.setScreenNeverSleeps(true);

@@ -13,6 +13,7 @@
 #include "backends/sim_ad_network/sim_ad_ids.h"
 #include "engine/log.h"
 #include "tests/backends/sim_ad_network/ad_test_support.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -477,10 +478,7 @@ TEST(SimDeterminism, ReseedingRestartsTheSequence) {
 // --- bad data ----------------------------------------------------------------------------
 
 TEST(SimSettings, OutOfRangeValuesAreReplacedAndLoggedOnce) {
-    std::vector<std::string> warnings;
-    const int sink = addLogSink([&](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
+    auto warnings = test::LogCapture::only(LogLevel::Warning);
     SimAdSettings bad;
     bad.fill.rewarded = 1.5;
     bad.fill.native = std::numeric_limits<double>::quiet_NaN();
@@ -490,14 +488,13 @@ TEST(SimSettings, OutOfRangeValuesAreReplacedAndLoggedOnce) {
     network.setSettings(bad);
     network.pump(-1);
     network.pump(std::numeric_limits<double>::quiet_NaN());
-    removeLogSink(sink);
 
     EXPECT_EQ(network.settings().fill.rewarded, 1.0);
     EXPECT_EQ(network.settings().fill.native, 1.0);
     EXPECT_EQ(network.settings().videoSeconds, 5.0);
     EXPECT_EQ(network.settings().loadLatencySeconds, 0.5);
     EXPECT_EQ(network.now(), 0.0) << "a bad step leaves the clock where it was";
-    EXPECT_EQ(warnings.size(), 5u) << "one line per kind of problem";
+    EXPECT_EQ(warnings.lines().size(), 5u) << "one line per kind of problem";
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ bool same(const Value& a, const Value& b) {
 TEST(SqliteStoreTest, FreshStoreReadsDefaultsAndCreatesItsFolder) {
     TempDir tmp;
     fs::path dataDir = tmp.path() / "share" / "timberpaw";
-    LogCapture log;
+    LogCapture log(LogLevel::Debug);
     auto store = SqliteStore::open(dataDir);
 
     EXPECT_TRUE(store->persistent());
@@ -98,7 +98,7 @@ TEST(SqliteStoreTest, EveryTypeRoundTripsAndSurvivesReopening) {
         // A second write replaces the first.
         store->setInt("negative", -251);
     }
-    LogCapture log;
+    LogCapture log(LogLevel::Debug);
     auto reopened = SqliteStore::open(tmp.path());
     for (const auto& [key, value] : cases) {
         Value expected = key == "negative" ? Value{std::int32_t{-251}} : value;
@@ -223,11 +223,12 @@ TEST_P(BadFileTest, IsMovedAsideAndTheStoreStartsWithDefaults) {
     const bool hadLog = fs::exists(file.string() + "-wal");
 
     std::unique_ptr<SqliteStore> store;
-    LogCapture log;
+    LogCapture log(LogLevel::Debug);
     store = SqliteStore::open(tmp.path());
 
     ASSERT_EQ(log.lines().size(), 1u);
-    const auto& [level, line] = log.lines().front();
+    const LogLevel level = log.levels().front();
+    const std::string& line = log.lines().front();
     EXPECT_EQ(level, LogLevel::Warning);
     EXPECT_THAT(line, HasSubstr("Saved data at " + file.string() + " could not be read ("));
     EXPECT_THAT(line, HasSubstr(GetParam().reason));
@@ -254,7 +255,7 @@ TEST_P(BadFileTest, IsMovedAsideAndTheStoreStartsWithDefaults) {
     store->setInt("Coins", 9);
     store.reset();
 
-    LogCapture later;
+    LogCapture later(LogLevel::Debug);
     auto reopened = SqliteStore::open(tmp.path());
     EXPECT_EQ(reopened->getInt("Coins"), 9);
     EXPECT_TRUE(later.lines().empty());
@@ -281,11 +282,12 @@ class BadFolderTest : public ::testing::TestWithParam<BadFolder> {};
 TEST_P(BadFolderTest, GivesOneErrorAndAStoreInMemory) {
     TempDir tmp;
     const fs::path dataDir = GetParam().make(tmp.path());
-    LogCapture log;
+    LogCapture log(LogLevel::Debug);
     auto store = SqliteStore::open(dataDir);
 
     ASSERT_EQ(log.lines().size(), 1u);
-    const auto& [level, line] = log.lines().front();
+    const LogLevel level = log.levels().front();
+    const std::string& line = log.lines().front();
     EXPECT_EQ(level, LogLevel::Error);
     EXPECT_THAT(line, HasSubstr("Cannot save in " + dataDir.string() + " ("));
     EXPECT_THAT(line, HasSubstr("; playing on without saving: settings and progress will not be "
@@ -331,11 +333,11 @@ TEST(SqliteStoreTest, WriteRefusedByTheDiskIsLoggedOnceAndLosesNothingElse) {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{1 << 20, 1 << 20};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
-        LogCapture log;
+        LogCapture log(LogLevel::Debug);
         for (int i = 0; i < 5; ++i)
             store->setString("Big", std::string(4 << 20, 'b'));
-        if (log.lines().size() != 1 || log.lines()[0].first != LogLevel::Error) _exit(11);
-        if (log.lines()[0].second.find("Could not save 'Big'") == std::string::npos) _exit(12);
+        if (log.lines().size() != 1 || log.levels()[0] != LogLevel::Error) _exit(11);
+        if (log.lines()[0].find("Could not save 'Big'") == std::string::npos) _exit(12);
         if (store->hasKey("Big")) _exit(13);
         store->setInt("Coins", 8);
         if (store->getInt("Coins") != 8) _exit(14);
@@ -346,7 +348,7 @@ TEST(SqliteStoreTest, WriteRefusedByTheDiskIsLoggedOnceAndLosesNothingElse) {
     ASSERT_TRUE(WIFEXITED(status)) << "the writer crashed, status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "see the exit codes in the child above";
 
-    LogCapture log;
+    LogCapture log(LogLevel::Debug);
     auto store = SqliteStore::open(tmp.path());
     EXPECT_EQ(store->getInt("Coins"), 8);
     EXPECT_FALSE(store->hasKey("Big"));

@@ -68,7 +68,7 @@ TEST(StoreCrashTest, KilledWriterKeepsEveryReturnedWrite) {
 
         const auto file = tmp.path() / "prefs.sqlite3";
         EXPECT_EQ(test::runSql(file, "PRAGMA quick_check"), std::vector<std::string>{"ok"});
-        LogCapture log;
+        LogCapture log(LogLevel::Debug);
         auto store = SqliteStore::open(tmp.path());
         EXPECT_TRUE(log.lines().empty());
         EXPECT_TRUE(store->persistent());

@@ -1,5 +1,5 @@
-// Small helpers shared by the store tests: a unique temporary folder, a log capture and direct
-// access to a database file through SQLite itself.
+// Small helpers shared by the store tests: direct access to a database file through SQLite
+// itself, with the shared temporary folder and log capture.
 #pragma once
 
 #include <sqlite3.h>
@@ -11,30 +11,12 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <utility>
 #include <vector>
 
-#include "engine/log.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tp::test {
-
-// Every log line written while alive.
-class LogCapture {
-  public:
-    LogCapture()
-        : id_(addLogSink([this](LogLevel level, std::string_view text) {
-              lines_.emplace_back(level, std::string(text));
-          })) {}
-    ~LogCapture() { removeLogSink(id_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    const std::vector<std::pair<LogLevel, std::string>>& lines() const { return lines_; }
-
-  private:
-    int id_;
-    std::vector<std::pair<LogLevel, std::string>> lines_;
-};
 
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

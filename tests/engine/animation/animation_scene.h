@@ -1,5 +1,5 @@
-// Shared pieces of the animation tests: a scene loader, a component that receives animation
-// events, and a log capture.
+// Shared pieces of the animation tests: a scene loader and a component that receives animation
+// events.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,11 +13,10 @@
 
 #include "engine/animation/clip_library.h"
 #include "engine/animation/register_animation.h"
-#include "engine/log.h"
 #include "engine/math.h"
-#include "engine/scene_data.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::animation_test {
 
@@ -47,12 +46,7 @@ inline std::string loadScene(World& world, std::string_view json) {
     registerAnimationTypes();
     types().add<Listener>("TestListener");
     setAnimationContentDir(TP_TEST_FIXTURES);
-    auto parsed = parseSceneText(json, "anim.json");
-    if (!parsed) return parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    if (!staged) return staged.error().message;
-    adoptScene(world, staged.value());
-    return "";
+    return test::loadSceneText(world, json, "anim.json");
 }
 
 // An animated object with the rig's parts: Body at (0, 1, 0) with Head under it at
@@ -63,31 +57,6 @@ inline std::string rigScene(std::string_view name, std::string_view component) {
         "children": [{"name": "Body", "transform": {"position": [0, 1, 0]},
                       "children": [{"name": "Head", "transform": {"position": [0, 0.5, 0.5]}}]}]}]})";
 }
-
-// Collects warnings and errors while alive.
-class LogCapture {
-  public:
-    LogCapture() {
-        id_ = addLogSink([this](LogLevel level, std::string_view text) {
-            if (level >= LogLevel::Warning) lines_.emplace_back(text);
-        });
-    }
-    ~LogCapture() { removeLogSink(id_); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    const std::vector<std::string>& lines() const { return lines_; }
-    // Lines that contain the text.
-    int count(std::string_view text) const {
-        int n = 0;
-        for (const std::string& l : lines_)
-            if (l.find(text) != std::string::npos) ++n;
-        return n;
-    }
-
-  private:
-    int id_ = 0;
-    std::vector<std::string> lines_;
-};
 
 inline void expectNear(const Vec3& actual, const Vec3& expected, const char* what = "") {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f) << what;

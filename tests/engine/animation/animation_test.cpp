@@ -6,6 +6,7 @@
 #include "engine/animation/animation.h"
 #include "engine/trace.h"
 #include "tests/engine/animation/animation_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 using animation_test::angleBetween;
 using animation_test::expectNear;
 using animation_test::Listener;
-using animation_test::LogCapture;
+using test::LogCapture;
 
 // The rig (tests/engine/animation/fixtures/rig.json) on /Deer: "slide" loops over 1 s moving
 // Body +1 in x and fires Step(7) at 0.5 s; "lift" holds after 0.5 s with Body 2 up and Head
@@ -208,14 +209,14 @@ INSTANTIATE_TEST_SUITE_P(
                   {0.5f, 1, 0}}));
 
 TEST(Animation, SceneFieldsPlayTheDefaultClipOnEveryPartAndSkipMissingPartsWithOneWarning) {
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     // playAutomatically is on by default; with no defaultClip the file's first clip plays.
     Rig rig(R"({"clips": "rig.json"})");
     ASSERT_NE(rig.animation, nullptr);
     EXPECT_EQ(rig.animation->current(), "slide");
     rig.world.step(0.25);
     expectNear(rig.bodyAt(), {0.25f, 1, 0});
-    EXPECT_EQ(log.count("no part Wing"), 1) << "the rig has no Wing";
+    EXPECT_EQ(log.countContaining("no part Wing"), 1) << "the rig has no Wing";
 
     // Head sits under Body; the clip names it plainly and the player finds it there.
     Rig lifted(R"({"clips": "rig.json", "defaultClip": "lift"})");
@@ -226,7 +227,7 @@ TEST(Animation, SceneFieldsPlayTheDefaultClipOnEveryPartAndSkipMissingPartsWithO
 
     for (int i = 0; i < 3; ++i)
         rig.world.step(0.25);
-    EXPECT_EQ(log.count("no part Wing"), 2) << "one warning per binding, not per frame";
+    EXPECT_EQ(log.countContaining("no part Wing"), 2) << "one warning per binding, not per frame";
 }
 
 TEST(Animation, TimeScaleZeroFreezesPoseAndEvents) {
@@ -295,13 +296,13 @@ TEST(Animation, AStallKeepsTheLoopsPhase) {
 }
 
 TEST(Animation, AnEventNobodyReceivesWarnsOnce) {
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     Rig rig;
     rig.animation->play("spin");
     for (int i = 0; i < 4; ++i)
         rig.world.step(1.5);
-    EXPECT_EQ(log.count("event \"Nobody\" of clip \"spin\""), 1);
-    EXPECT_EQ(log.count("has no receiver"), 1);
+    EXPECT_EQ(log.countContaining("event \"Nobody\" of clip \"spin\""), 1);
+    EXPECT_EQ(log.countContaining("has no receiver"), 1);
 }
 
 TEST(Animation, AnEventMayPlayAnotherClipOrDestroyTheObject) {
@@ -338,9 +339,9 @@ TEST(Animation, DestroyedPartsAndPlayersAreSafe) {
     EXPECT_EQ(rig.world.findByPath("/Deer/Body"), nullptr);
     EXPECT_EQ(rig.animation->current(), "lift");
     // A rebind after the model changed finds nothing and says so, once.
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     rig.animation->rebind();
-    EXPECT_EQ(log.count("no part Body, Wing, Head"), 1);
+    EXPECT_EQ(log.countContaining("no part Body, Wing, Head"), 1);
     rig.world.destroyComponent(rig.animation);
     rig.world.step(0.1);
     EXPECT_EQ(rig.deer->getComponent<Animation>(), nullptr);
@@ -362,14 +363,14 @@ TEST(Animation, PlayAndCrossFadeGoToTheTrace) {
 }
 
 TEST(Animation, AClipFileThatFailsIsLoggedOnceAndThePlayerDoesNothing) {
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     Rig rig(R"({"clips": "no_such_clips.json"})");
     rig.animation->play("slide");
     rig.world.step(0.5);
     rig.world.step(0.5);
     EXPECT_EQ(rig.animation->current(), "");
     expectNear(rig.bodyAt(), {0, 1, 0});
-    EXPECT_EQ(log.count("no_such_clips.json: cannot read the clip file"), 1);
+    EXPECT_EQ(log.countContaining("no_such_clips.json: cannot read the clip file"), 1);
 }
 
 }  // namespace

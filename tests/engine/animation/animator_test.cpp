@@ -6,13 +6,14 @@
 #include "engine/animation/animator.h"
 #include "engine/trace.h"
 #include "tests/engine/animation/animation_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
 
 using animation_test::expectNear;
 using animation_test::Listener;
-using animation_test::LogCapture;
+using test::LogCapture;
 
 // A wolf's controller over the test rig's clips: Idle plays "slide" (loops over 1 s), Jump and
 // Dead play "lift" (0.5 s, holds its end), Fall plays "spin" (loops over 2 s) at double speed.
@@ -196,7 +197,7 @@ TEST(Animator, EntersStatesInTheTraceAndFiresTheClipsEvents) {
 }
 
 TEST(Animator, NamesThatDoNotFitAreLoggedOnceAndLeftOut) {
-    LogCapture log;
+    LogCapture log(LogLevel::Warning);
     Wolf wolf(R"({"type": "Animator", "fields": {
         "clips": "rig.json",
         "states": [{"name": "Idle", "clip": "slide"}, {"name": "Hover", "clip": "hover"},
@@ -208,14 +209,14 @@ TEST(Animator, NamesThatDoNotFitAreLoggedOnceAndLeftOut) {
     wolf.frame(0.25);
     EXPECT_EQ(wolf.animator->currentState(), "Idle");
     expectNear(wolf.body->localPosition(), {0.25f, 1, 0});
-    EXPECT_EQ(log.count("default state \"Rest\" is unknown"), 1);
-    EXPECT_EQ(log.count("state \"Idle\" is named twice"), 1);
-    EXPECT_EQ(log.count("plays clip \"hover\""), 1);
-    EXPECT_EQ(log.count("(Idle to Flying) leads to an unknown state"), 1);
-    EXPECT_EQ(log.count("(Perch to Idle) starts at an unknown state"), 1);
+    EXPECT_EQ(log.countContaining("default state \"Rest\" is unknown"), 1);
+    EXPECT_EQ(log.countContaining("state \"Idle\" is named twice"), 1);
+    EXPECT_EQ(log.countContaining("plays clip \"hover\""), 1);
+    EXPECT_EQ(log.countContaining("(Idle to Flying) leads to an unknown state"), 1);
+    EXPECT_EQ(log.countContaining("(Perch to Idle) starts at an unknown state"), 1);
     wolf.animator->setTrigger("fly");
     wolf.animator->setTrigger("fly");
-    EXPECT_EQ(log.count("no transition uses trigger \"fly\""), 1);
+    EXPECT_EQ(log.countContaining("no transition uses trigger \"fly\""), 1);
     // A state whose clip is missing holds the pose shown when it was entered.
     wolf.animator->setTrigger("hover");
     wolf.frame(0.25);

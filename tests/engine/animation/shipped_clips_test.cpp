@@ -7,11 +7,12 @@
 #include "engine/animation/animation.h"
 #include "engine/animation/clip_reader.h"
 #include "tests/engine/animation/animation_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
 
-using animation_test::LogCapture;
+using test::LogCapture;
 
 const char* const kKinds[] = {"deer", "boar", "hare", "wolf", "bear"};
 const char* const kParts[] = {"Body", "Head", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"};
@@ -75,7 +76,7 @@ TEST(ShippedClips, EachClipPlaysOnAModelLegsSwingInPairsAndDeathEndsOnTheSide) {
     setAnimationContentDir(TP_CONTENT_DIR);
     for (const std::string kind : kKinds) {
         SCOPED_TRACE(kind);
-        LogCapture log;
+        LogCapture log(LogLevel::Warning);
         World world;
         SceneObject* root = buildModel(world, kind);
         auto* strikes = root->addComponent<StrikeReceiver>();

@@ -11,11 +11,12 @@
 #include "engine/physics/collider.h"
 #include "engine/trace.h"
 #include "tests/engine/navigation/navigation_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
 
-using navigation_test::LogRecorder;
+using test::LogCapture;
 
 class NavMeshSurfaceTest : public navigation_test::MeadowTest {};
 
@@ -137,7 +138,7 @@ class CacheDir {
 TEST_F(NavMeshSurfaceTest, TheCacheRoundTripsAndABadFileIsRebuilt) {
     CacheDir cache;
     TraceRecorder recorder;
-    LogRecorder logs;
+    LogCapture logs;
     loadMeadow();
     const NavMeshStats first = surface().meshStats();
     EXPECT_FALSE(first.fromCache);
@@ -179,11 +180,11 @@ TEST_F(NavMeshSurfaceTest, ACacheFolderThatCannotBeMadeOnlyCostsTheSave) {
                                           ("tp_navigation_blocker_" + std::to_string(::getpid()));
     std::ofstream(blocker) << "a file where the folder should be";
     setNavigationCacheDir(blocker / "navmesh");
-    LogRecorder logs(LogLevel::Warning);
+    LogCapture logs(LogLevel::Warning);
     loadMeadow();
     setNavigationCacheDir({});
     std::filesystem::remove(blocker);
-    EXPECT_EQ(logs.lines.size(), 1u);
+    EXPECT_EQ(logs.lines().size(), 1u);
     EXPECT_EQ(logs.countContaining("NavMeshSurface /Levels/Meadow: navmesh cache folder"), 1);
     EXPECT_TRUE(wolf().setDestination({8, 0, 0}));
 }
@@ -193,7 +194,7 @@ TEST_F(NavMeshSurfaceTest, WithoutTerrainTheBuildFailsAndAgentsStandStill) {
     // A level of its own with no ground: the meadow's mesh must not linger for it.
     find("/Levels/Meadow")->setActive(false);
     find("/Ground")->setActive(false);
-    LogRecorder logs;
+    LogCapture logs;
     ASSERT_EQ(navigation_test::loadText(world, R"({"objects": [
         {"name": "Cave", "components": [{"type": "NavMeshSurface"}],
          "children": [{"name": "Bat", "components": [{"type": "NavMeshAgent"}]}]}]})"),
@@ -218,7 +219,7 @@ TEST(NavigationWithoutWorldTest, AgentsAreHarmlessNoOps) {
     ASSERT_EQ(navigationWorld(), nullptr);
     World world;
     attachNavigation(world);
-    LogRecorder logs;
+    LogCapture logs;
     ASSERT_EQ(navigation_test::loadFixture(world, "meadow.json"), "");
     NavMeshAgent& wolf = *world.findByPath("/Levels/Meadow/Wolf")->getComponent<NavMeshAgent>();
     const Vec3 placed = wolf.object().position();

@@ -1,27 +1,24 @@
 // What the navigation glue tests share: a world with the real Recast/Detour navigation world
 // current and the navigation hook attached, the meadow fixture (a hilly terrain, a wall, a rock,
 // a disabled gate, a pond ring around an island, a wolf and a disabled companion) loaded through
-// the scene loader, and a log recorder.
+// the scene loader.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "backends/detour_navigation/detour_navigation.h"
-#include "engine/log.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/navigation/nav_mesh_surface.h"
 #include "engine/navigation/register_navigation.h"
 #include "engine/physics/register_physics.h"
 #include "engine/physics/terrain.h"
-#include "engine/scene_data.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::navigation_test {
 
@@ -31,45 +28,14 @@ inline void registerTypes() {
 }
 
 // Loads a scene file from the fixtures folder or scene text; "" on success, else the error.
-inline std::string loadScene(World& world, const Result<ParsedScene>& parsed) {
-    if (!parsed) return parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    if (!staged) return staged.error().message;
-    adoptScene(world, staged.value());
-    return "";
-}
 inline std::string loadFixture(World& world, const std::string& name) {
     registerTypes();
-    return loadScene(world, parseSceneFile(std::string(TP_TEST_FIXTURES) + "/" + name));
+    return test::loadSceneFile(world, std::string(TP_TEST_FIXTURES) + "/" + name);
 }
 inline std::string loadText(World& world, std::string_view json) {
     registerTypes();
-    return loadScene(world, parseSceneText(json, "navigation_test.json"));
+    return test::loadSceneText(world, json, "navigation_test.json");
 }
-
-// Every log line at or above a level while alive.
-class LogRecorder {
-  public:
-    explicit LogRecorder(LogLevel atLeast = LogLevel::Info)
-        : sink_(addLogSink([this, atLeast](LogLevel level, std::string_view text) {
-              if (level >= atLeast) lines.emplace_back(text);
-          })) {}
-    ~LogRecorder() { removeLogSink(sink_); }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    int countContaining(std::string_view part) const {
-        int n = 0;
-        for (const std::string& line : lines)
-            if (line.find(part) != std::string::npos) ++n;
-        return n;
-    }
-
-    std::vector<std::string> lines;
-
-  private:
-    int sink_;
-};
 
 inline float horizontalDistance(const Vec3& a, const Vec3& b) {
     return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));

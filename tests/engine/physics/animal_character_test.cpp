@@ -16,6 +16,7 @@
 #include "engine/trace.h"
 #include "tests/engine/physics/case_name.h"
 #include "tests/engine/physics/physics_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -268,16 +269,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WolfTest, UnknownStatsAnswerZeroAndAreLoggedOnce) {
     loadHills();
-    int warnings = 0;
-    const int sink = addLogSink([&warnings](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning && text.find("Stamina") != std::string_view::npos)
-            ++warnings;
-    });
+    auto warnings = test::LogCapture::only(LogLevel::Warning);
     EXPECT_EQ(wolf->statValue("Stamina"), 0.0f);
     EXPECT_EQ(wolf->statMax("Stamina"), 0.0f);
     wolf->resetStat("Stamina");
-    removeLogSink(sink);
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(warnings.countContaining("Stamina"), 1);
     EXPECT_EQ(wolf->statValue("health"), 0.0f);  // names are exact
 }
 

@@ -7,14 +7,15 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/bullet_physics/bullet_physics.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/register_physics.h"
-#include "engine/scene_data.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::physics_test {
 
@@ -72,26 +73,17 @@ inline void registerTypes() {
     types().add<ContactProbe>("ContactProbe");
 }
 
-// Loads a scene into the world; "" on success, else the loader's error.
+// Loads scene text or a scene file from the fixtures folder into the world; "" on success,
+// else the loader's error.
 inline std::string loadSceneText(World& world, std::string_view json,
                                  std::string label = "physics_test.json") {
     registerTypes();
-    auto parsed = parseSceneText(json, std::move(label));
-    if (!parsed) return parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    if (!staged) return staged.error().message;
-    adoptScene(world, staged.value());
-    return "";
+    return test::loadSceneText(world, json, std::move(label));
 }
 
 inline std::string loadFixture(World& world, const std::string& name) {
     registerTypes();
-    auto parsed = parseSceneFile(std::string(TP_TEST_FIXTURES) + "/" + name);
-    if (!parsed) return parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    if (!staged) return staged.error().message;
-    adoptScene(world, staged.value());
-    return "";
+    return test::loadSceneFile(world, std::string(TP_TEST_FIXTURES) + "/" + name);
 }
 
 // Bullet made current for the test's lifetime, and a world with the physics hook. Members are

@@ -12,6 +12,7 @@
 #include "engine/physics/terrain.h"
 #include "tests/engine/physics/case_name.h"
 #include "tests/engine/physics/physics_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -151,19 +152,15 @@ TEST_F(TerrainTest, ARampRisesEvenlyAndBlendsIntoTheHills) {
 }
 
 TEST_F(TerrainTest, UnusableFieldsAreLoggedAndReplaced) {
-    std::vector<std::string> warnings;
-    const int sink = addLogSink([&warnings](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
+    auto warnings = test::LogCapture::only(LogLevel::Warning);
     Terrain* terrain = load(R"({"width": 1, "depth": 5000, "spacing": -1, "hillScale": 0,
                                 "hillHeight": 1,
                                 "ramps": [{"from": [0, 0, 0], "to": [1, 1, 1], "width": 0}]})");
-    removeLogSink(sink);
     EXPECT_EQ(terrain->width(), 2);
     EXPECT_EQ(terrain->depth(), 2049);
     EXPECT_EQ(terrain->spacing(), 1.0f);
     EXPECT_EQ(terrain->heights().size(), 2u * 2049u);
-    EXPECT_EQ(warnings.size(), 5u);
+    EXPECT_EQ(warnings.lines().size(), 5u);
     EXPECT_TRUE(physics.terrainHeight(0.5f, 2000).has_value());
 }
 

@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 #include "engine/log.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -33,16 +31,12 @@ TEST(Screen, HeadlessDefaultUntilAPlatformIsSetAndAfterItGoes) {
 }
 
 TEST(Screen, NoDrawableAreaReadsAsOnePixelWithOneWarning) {
-    std::vector<std::string> warnings;
-    const int sink = addLogSink([&warnings](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
+    auto warnings = test::LogCapture::only(LogLevel::Warning);
     MinimisedWindow window;
     ScreenScope scope(window);
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_EQ(Screen::size(), (Vec2{1, 1}));
-    removeLogSink(sink);
-    EXPECT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings.lines().size(), 1u);
 }
 
 }  // namespace

@@ -11,28 +11,18 @@
 
 #include "engine/physics/register_physics.h"
 #include "engine/reflection.h"
-#include "engine/result.h"
-#include "engine/scene_data.h"
 #include "engine/scene_object.h"
 #include "engine/type_builder.h"
 #include "engine/ui/register_ui.h"
 #include "engine/world.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::ui_test {
-
-// Returns "" when the parsed scene is in the world, else the loader's error.
-inline std::string adoptParsed(World& world, const Result<ParsedScene>& parsed) {
-    if (!parsed) return parsed.error().message;
-    auto staged = buildScene(world, parsed.value());
-    if (!staged) return staged.error().message;
-    adoptScene(world, staged.value());
-    return "";
-}
 
 // Returns "" when the scene is in the world, else the loader's error.
 inline std::string loadScene(World& world, std::string_view json) {
     registerUiTypes();
-    return adoptParsed(world, parseSceneText(json, "ui_test.json"));
+    return test::loadSceneText(world, json, "ui_test.json");
 }
 
 // What the fixtures' buttons call when clicked ("Hit" with a number): the numbers, in order.
@@ -51,7 +41,7 @@ class UiSceneFileTest : public ::testing::Test {
         registerUiTypes();
         registerPhysicsTypes();
         types().add<HitProbe>("HitProbe");
-        ASSERT_EQ(adoptParsed(world, parseSceneFile(sceneFile)), "") << sceneFile;
+        ASSERT_EQ(test::loadSceneFile(world, sceneFile), "") << sceneFile;
     }
     SceneObject& at(const char* path) {
         SceneObject* o = world.findByPath(path);

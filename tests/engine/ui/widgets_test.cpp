@@ -13,6 +13,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
 #include "tests/engine/ui/ui_scene.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -155,10 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Values the loader accepts as numbers but the widgets cannot use are logged once each when the
 // widget awakes and replaced by safe ones.
 TEST(UiSceneData, OutOfRangeValuesAreLoggedAndMadeSafe) {
-    std::vector<std::string> warnings;
-    const int sink = addLogSink([&warnings](LogLevel level, std::string_view text) {
-        if (level == LogLevel::Warning) warnings.emplace_back(text);
-    });
+    auto warnings = test::LogCapture::only(LogLevel::Warning);
     World world;
     ASSERT_EQ(loadScene(world, R"({"objects": [{"name": "W", "components": [
       {"type": "Label", "fields": {"fontSize": 0}},
@@ -166,7 +164,6 @@ TEST(UiSceneData, OutOfRangeValuesAreLoggedAndMadeSafe) {
       {"type": "Slider", "fields": {"value": 7, "maxValue": 5}},
       {"type": "Camera", "fields": {"fieldOfView": 180, "nearClip": 2, "farClip": 1}}]}]})"),
               "");
-    removeLogSink(sink);
     SceneObject* w = world.findByPath("/W");
     EXPECT_EQ(w->getComponent<Label>()->fontSize(), Label::kDefaultFontSize);
     EXPECT_EQ(w->getComponent<Image>()->fillAmount(), 1);
@@ -175,8 +172,8 @@ TEST(UiSceneData, OutOfRangeValuesAreLoggedAndMadeSafe) {
     EXPECT_EQ(w->getComponent<Camera>()->fieldOfView(), Camera::kDefaultFieldOfView);
     EXPECT_EQ(w->getComponent<Camera>()->nearClip(), Camera::kDefaultNearClip);
     EXPECT_EQ(w->getComponent<Camera>()->farClip(), Camera::kDefaultFarClip);
-    EXPECT_EQ(warnings.size(), 5u);
-    for (const std::string& line : warnings)
+    EXPECT_EQ(warnings.lines().size(), 5u);
+    for (const std::string& line : warnings.lines())
         EXPECT_NE(line.find("/W"), std::string::npos) << line;
 }
 

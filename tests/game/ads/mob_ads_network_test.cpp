@@ -15,6 +15,7 @@
 #include "game/ads/mob_ads_network.h"
 #include "game/register_game_types.h"
 #include "game/saved_state/game_prefs.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -26,8 +27,7 @@ struct Ads {
     HeadlessDevice device;
     World world;
     TraceRecorder trace;
-    std::vector<std::string> log;
-    int sink;
+    test::LogCapture log{LogLevel::Debug};
     MobAdsNetwork* service;
     int successes = 0, failures = 0;
 
@@ -38,14 +38,13 @@ struct Ads {
         GamePrefs::SetPolicy(1);
         setAdSdk(&sdk);
         setDevice(&device);
-        sink = addLogSink([this](LogLevel, std::string_view t) { log.emplace_back(t); });
+        log.clear();  // only what the service logs from here on
         auto component = std::make_shared<MobAdsNetwork>();
         component->InterstitialIds = std::move(interstitials);
         component->PackageName = "org.timberpaw.game";
         service = static_cast<MobAdsNetwork*>(world.createObject("Ads")->addComponent(component));
     }
     ~Ads() {
-        removeLogSink(sink);
         setAdSdk(nullptr);
         setDevice(nullptr);
         GamePrefs::useStore(nullptr);
@@ -68,7 +67,7 @@ struct Ads {
         return out;
     }
     int count(const std::string& line) const {
-        return static_cast<int>(std::count(log.begin(), log.end(), line));
+        return static_cast<int>(std::count(log.lines().begin(), log.lines().end(), line));
     }
 };
 

@@ -16,12 +16,10 @@
 #include "engine/animation/register_animation.h"
 #include "engine/input/current_joystick.h"
 #include "engine/input/input_joystick.h"
-#include "engine/log.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/navigation/register_navigation.h"
 #include "engine/physics/physics_system.h"
 #include "engine/physics/register_physics.h"
-#include "engine/scene_data.h"
 #include "engine/trace.h"
 #include "engine/type_builder.h"
 #include "engine/ui/register_ui.h"
@@ -29,6 +27,8 @@
 #include "engine/world.h"
 #include "game/front_end/level_selection.h"
 #include "game/register_game_types.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::creature_test {
 
@@ -43,28 +43,6 @@ class StrikeProbe : public Component {
     void onTriggerEnter(const Contact& contact) override {
         if (contact.otherTag == "SuperAttack") struckAt.push_back(world().time().scaledTime);
     }
-};
-
-// Every log line from info up, while alive.
-class LogLines {
-  public:
-    LogLines()
-        : sink_(addLogSink([this](LogLevel level, std::string_view text) {
-              if (level >= LogLevel::Info) lines.emplace_back(text);
-          })) {}
-    ~LogLines() { removeLogSink(sink_); }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    int count(std::string_view part) const {
-        int n = 0;
-        for (const std::string& line : lines)
-            if (line.find(part) != std::string::npos) ++n;
-        return n;
-    }
-    std::vector<std::string> lines;
-
-  private:
-    int sink_;
 };
 
 // Members are destroyed in reverse: the joystick lets go of the world first, and the world
@@ -86,12 +64,7 @@ class CreatureWorld {
 
     // Loads a fixture scene; "" on success, else the loader's error.
     std::string load(const std::string& name) {
-        auto parsed = parseSceneFile(std::string(TP_TEST_FIXTURES) + "/" + name);
-        if (!parsed) return parsed.error().message;
-        auto staged = buildScene(world, parsed.value());
-        if (!staged) return staged.error().message;
-        adoptScene(world, staged.value());
-        return "";
+        return test::loadSceneFile(world, std::string(TP_TEST_FIXTURES) + "/" + name);
     }
 
     void frames(int n = 1) {
@@ -115,7 +88,7 @@ class CreatureWorld {
     FixedScreen screen{1920, 1080};
     ScreenScope screenScope{screen};
     TraceRecorder trace;
-    LogLines log;
+    test::LogCapture log;
     World world;
     InputJoystick joystick{world};
     JoystickScope joystickScope{joystick};

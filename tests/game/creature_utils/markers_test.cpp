@@ -175,7 +175,7 @@ TEST_F(LocomotionTest, AWolfWithoutAnAnimatorIsLeftAlone) {
 
 TEST_F(LocomotionTest, TestingWritesItsLogLine) {
     events->testing();
-    EXPECT_EQ(game.log.count("Mode Enetr"), 1);
+    EXPECT_EQ(game.log.countContaining("Mode Enetr"), 1);
 }
 
 }  // namespace

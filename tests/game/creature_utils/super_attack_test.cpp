@@ -235,7 +235,7 @@ TEST_P(MissingPieceTest, NoStrikeIsMadeAndTheButtonStaysReady) {
     EXPECT_TRUE(effects().empty());
     EXPECT_TRUE(button->canBeAttacked);
     EXPECT_FLOAT_EQ(image->fillAmount(), 1.0f);
-    EXPECT_EQ(game.log.count(GetParam().logged), 1);
+    EXPECT_EQ(game.log.countContaining(GetParam().logged), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

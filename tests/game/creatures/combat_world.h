@@ -23,12 +23,12 @@
 #include "engine/physics/physics_system.h"
 #include "engine/physics/register_physics.h"
 #include "engine/random.h"
-#include "engine/scene_data.h"
 #include "engine/trace.h"
 #include "engine/ui/register_ui.h"
 #include "engine/world.h"
 #include "game/front_end/level_selection.h"
 #include "game/register_game_types.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp::combat_test {
 
@@ -53,17 +53,9 @@ class CombatWorld {
         attachAudio(world);
         attachPhysics(world);
         attachNavigation(world);
-        auto parsed = parseSceneFile(std::filesystem::path(TP_TEST_FIXTURES) / fixture);
-        if (!parsed) {
-            ADD_FAILURE() << parsed.error().message;
-            return;
-        }
-        auto staged = buildScene(world, parsed.value());
-        if (!staged) {
-            ADD_FAILURE() << staged.error().message;
-            return;
-        }
-        adoptScene(world, staged.value());
+        const std::string error =
+            test::loadSceneFile(world, std::filesystem::path(TP_TEST_FIXTURES) / fixture);
+        if (!error.empty()) ADD_FAILURE() << error;
     }
     ~CombatWorld() { LevelSelection::SelectedLevel = 0; }
 

@@ -15,7 +15,6 @@
 #include "engine/audio_listener.h"
 #include "engine/audio_source.h"
 #include "engine/physics/register_physics.h"
-#include "engine/scene_data.h"
 #include "engine/trace.h"
 #include "engine/ui/register_ui.h"
 #include "engine/world.h"
@@ -25,6 +24,7 @@
 #include "game/level_play/timer.h"
 #include "game/register_game_types.h"
 #include "game/saved_state/game_prefs.h"
+#include "tests/support/scene_loading.h"
 #include "tests/support/temp_dir.h"
 
 namespace tp {
@@ -67,12 +67,9 @@ struct GameplayHarness {
         world.reset();
         world = std::make_unique<World>();
         attachAudio(*world);
-        auto parsed =
-            parseSceneFile(std::filesystem::path(TP_TEST_FIXTURES) / "mini_gameplay.json");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        auto staged = buildScene(*world, parsed.value());
-        ASSERT_TRUE(staged) << staged.error().message;
-        adoptScene(*world, staged.value());
+        ASSERT_EQ(test::loadSceneFile(
+                      *world, std::filesystem::path(TP_TEST_FIXTURES) / "mini_gameplay.json"),
+                  "");
     }
 
     void seconds(double s) {

@@ -63,7 +63,7 @@ TEST(LevelClock, CountdownShowsThreeTwoOneGoThenHandsOverTheControls) {
     World w;
     registerUiTypes();
     registerGameTypes();
-    auto parsed = parseSceneText(R"({"objects": [
+    ASSERT_EQ(test::loadSceneText(w, R"({"objects": [
         {"name": "Text", "active": false, "components": [{"type": "Label"}]},
         {"name": "Controls"}, {"name": "Map"}, {"name": "Rival", "active": false},
         {"name": "C0", "active": false}, {"name": "C1", "active": false},
@@ -71,11 +71,8 @@ TEST(LevelClock, CountdownShowsThreeTwoOneGoThenHandsOverTheControls) {
         {"name": "Countdown", "components": [{"type": "Counter", "fields": {
             "CounterText": "/Text", "Counting": ["/C0", "/C1", "/C2", "/C3"],
             "Controlls": "/Controls", "MiniMap": "/Map", "HorseAI": ["/Rival"]}}]}]})",
-                                 "countdown.json");
-    ASSERT_TRUE(parsed) << parsed.error().message;
-    auto staged = buildScene(w, parsed.value());
-    ASSERT_TRUE(staged) << staged.error().message;
-    adoptScene(w, staged.value());
+                                  "countdown.json"),
+              "");
     auto textAt = [&](double seconds) {
         while (w.time().scaledTime + 1e-9 < seconds)
             w.step(1.0 / 60);

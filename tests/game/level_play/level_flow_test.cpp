@@ -6,6 +6,7 @@
 #include "game/level_play/game_play_btns.h"
 #include "game/level_play/level.h"
 #include "tests/game/level_play/gameplay_harness.h"
+#include "tests/support/log_capture.h"
 
 namespace tp {
 namespace {
@@ -72,14 +73,12 @@ TEST(LevelFlow, CutSceneLengthsThePauseAfterATask) {
 }
 
 TEST(LevelFlow, LevelOutsideTheListPlaysLevelOneWithALogLine) {
-    std::vector<std::string> lines;
-    int sink = addLogSink([&](LogLevel, std::string_view t) { lines.emplace_back(t); });
+    test::LogCapture log(LogLevel::Debug);
     GameplayHarness h(11);
     h.seconds(0.1);
-    removeLogSink(sink);
     EXPECT_EQ(LevelSelection::SelectedLevel, 1);
     EXPECT_TRUE(h.active("/Levels/Level1"));
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+    EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(),
                          std::string("Selected level 11 is outside 1 to 3; playing level 1")),
               1);
 }

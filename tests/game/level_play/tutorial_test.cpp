@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "engine/scene_data.h"
 #include "engine/type_builder.h"
 #include "engine/ui/button.h"
 #include "engine/ui/register_ui.h"
 #include "engine/world.h"
 #include "game/level_play/tutorial.h"
 #include "game/register_game_types.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
@@ -38,11 +38,7 @@ TEST(Tutorial, TeachesOneButtonAtATime) {
     registerUiTypes();
     registerGameTypes();
     World w;
-    auto parsed = parseSceneText(tutorialScene(), "tutorial.json");
-    ASSERT_TRUE(parsed) << parsed.error().message;
-    auto staged = buildScene(w, parsed.value());
-    ASSERT_TRUE(staged) << staged.error().message;
-    adoptScene(w, staged.value());
+    ASSERT_EQ(test::loadSceneText(w, tutorialScene(), "tutorial.json"), "");
     auto active = [&](const char* p) { return w.findByPath(p)->activeInHierarchy(); };
     auto press = [&](const char* p) {
         if (auto* b = w.findByPath(p)->getComponent<Button>()) b->click();

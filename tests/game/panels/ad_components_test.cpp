@@ -12,7 +12,6 @@
 #include "engine/ad_services.h"
 #include "engine/device_services.h"
 #include "engine/log.h"
-#include "engine/scene_data.h"
 #include "engine/trace.h"
 #include "engine/ui/label.h"
 #include "engine/ui/raw_image.h"
@@ -23,6 +22,8 @@
 #include "game/ads/rewarded_video.h"
 #include "game/register_game_types.h"
 #include "game/saved_state/game_prefs.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
@@ -38,8 +39,7 @@ struct AdRun {
     HeadlessDevice device;
     World world;
     TraceRecorder trace;
-    std::vector<std::string> log;
-    int sink;
+    test::LogCapture log{LogLevel::Debug};
     std::int64_t frames = 0;
 
     explicit AdRun(SimAdSettings settings = {}, int policy = 1) : sdk(settings, 3) {
@@ -50,11 +50,10 @@ struct AdRun {
         GamePrefs::SetPolicy(policy);
         setAdSdk(&sdk);
         setDevice(&device);
-        sink = addLogSink([this](LogLevel, std::string_view t) { log.emplace_back(t); });
+        log.clear();  // only what the run logs from here on
     }
     ~AdRun() {
         RewardedVideo::forgetRun();
-        removeLogSink(sink);
         setAdSdk(nullptr);
         setDevice(nullptr);
         GamePrefs::useStore(nullptr);
@@ -69,11 +68,9 @@ struct AdRun {
     // each frame.
     double pumpedOnce() const { return static_cast<double>(frames) * static_cast<float>(kStep); }
     void loadNativePanel() {
-        auto parsed = parseSceneFile(std::filesystem::path(TP_TEST_FIXTURES) / "native_panel.json");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        auto staged = buildScene(world, parsed.value());
-        ASSERT_TRUE(staged) << staged.error().message;
-        adoptScene(world, staged.value());
+        ASSERT_EQ(test::loadSceneFile(
+                      world, std::filesystem::path(TP_TEST_FIXTURES) / "native_panel.json"),
+                  "");
     }
     RewardedVideo* rewarded(Scene scene, const char* name = "Rewarded") {
         auto component = std::make_shared<RewardedVideo>();
@@ -92,12 +89,12 @@ struct AdRun {
         return out;
     }
     int count(const std::string& line) const {
-        return static_cast<int>(std::count(log.begin(), log.end(), line));
+        return static_cast<int>(std::count(log.lines().begin(), log.lines().end(), line));
     }
     // The lines among wanted that were logged, in the order they were logged.
     std::vector<std::string> logged(const std::vector<std::string>& wanted) const {
         std::vector<std::string> out;
-        for (const auto& line : log)
+        for (const auto& line : log.lines())
             if (std::find(wanted.begin(), wanted.end(), line) != wanted.end()) out.push_back(line);
         return out;
     }

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/scene_data.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/register_ui.h"
@@ -13,6 +12,7 @@
 #include "game/front_end/ui_manager.h"
 #include "game/front_end/ui_slide_in.h"
 #include "game/register_game_types.h"
+#include "tests/support/scene_loading.h"
 
 namespace tp {
 namespace {
@@ -33,11 +33,9 @@ struct Panels {
             world.step(kStep);
     }
     void loadFixture() {
-        auto parsed = parseSceneFile(std::filesystem::path(TP_TEST_FIXTURES) / "menu_panels.json");
-        ASSERT_TRUE(parsed) << parsed.error().message;
-        auto staged = buildScene(world, parsed.value());
-        ASSERT_TRUE(staged) << staged.error().message;
-        adoptScene(world, staged.value());
+        ASSERT_EQ(test::loadSceneFile(world,
+                                      std::filesystem::path(TP_TEST_FIXTURES) / "menu_panels.json"),
+                  "");
     }
     SceneObject* at(const char* path) const { return world.findByPath(path); }
     bool click(const char* path) const { return at(path)->getComponent<Button>()->click(); }
