@@ -5,6 +5,7 @@
 #include "engine/navigation/register_navigation.h"
 #include "engine/physics/register_physics.h"
 #include "engine/render/chase_camera.h"
+#include "engine/render/cut_scene_shot.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scenery/forest.h"
 #include "engine/ui/register_ui.h"
@@ -20,6 +21,7 @@ void registerAllComponentTypes() {
     registerAnimationTypes();
     MeshRenderer::registerType();
     ChaseCamera::registerType();
+    CutSceneShot::registerType();
     Forest::registerType();
     registerGameTypes();
 }

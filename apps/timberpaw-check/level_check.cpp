@@ -14,6 +14,7 @@
 #include "engine/audio_listener.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/physics/physics_system.h"
+#include "engine/render/cut_scene_shot.h"
 #include "engine/scene_data.h"
 #include "engine/scene_object.h"
 #include "engine/world.h"
@@ -148,6 +149,16 @@ bool checkOne(const std::filesystem::path& sceneFile, int n, const std::map<int,
                             " cannot be reached along the navigation mesh from " + fromName);
                     from = target.position;
                     fromName = target.path;
+                }
+                for (std::size_t t = 0; t < level->cutScenes.size(); ++t) {
+                    SceneObject* cut = level->cutScenes[t].get();
+                    const auto* shot = cut != nullptr ? cut->getComponent<CutSceneShot>() : nullptr;
+                    if (shot != nullptr && shot->focusObject() == nullptr)
+                        problems.push_back(who + ", the cut scene after task " +
+                                           std::to_string(t + 1) + " (" + cut->path() +
+                                           ") has a CutSceneShot that looks at nothing: its "
+                                           "focus is empty or gone and no active object is "
+                                           "tagged Player");
                 }
                 if (auto b = best.find(n); b != best.end() && totalLimit + 1e-6 < b->second) {
                     char text[160];

@@ -5,7 +5,9 @@
 //   - a time limit above 0 for every task and, when the autoplay's best times are known, a
 //     total limit no shorter than the autoplay's best time for the level;
 //   - for every task a goal or a marked animal, reachable along the navigation mesh from the
-//     start point (the first task) or from the previous task's target.
+//     start point (the first task) or from the previous task's target;
+//   - for every cut scene with a CutSceneShot something to look at: its focus, or else the
+//     active object tagged "Player".
 // A scene without a GamePlayReferences registry has no levels and passes.
 #pragma once
 

@@ -131,9 +131,12 @@ Result<std::int64_t> GameWindow::play(World& world, PosixDevice& device, SimAdNe
             case SdlWindow::Event::FocusLost:
                 input.releaseAll();
                 if (run.screenshot) return;
-                // The game's own pause, where the level offers one; otherwise nothing may run
-                // on while the player is away.
-                if (Button* pause = findVisibleButton(world, "Pause")) {
+                // The game's own pause, where the level offers one and no pause panel is open
+                // yet (its Resume button shows then); otherwise nothing may run on while the
+                // player is away.
+                if (Button* pause = findVisibleButton(world, "ResumeButton") != nullptr
+                                        ? nullptr
+                                        : findVisibleButton(world, "Pause")) {
                     pause->click();
                     logInfo("window lost focus: game paused");
                 } else {

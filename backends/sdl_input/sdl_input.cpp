@@ -298,10 +298,12 @@ void SdlInput::runCommand(const InputBinding& binding) {
             input.backPressed = true;
             break;
         case InputCommand::Pause:
-            if (Button* pause = findVisibleButton(world_, "Pause")) {
-                pause->click();
-            } else if (Button* resume = findVisibleButton(world_, "ResumeButton")) {
+            // The pause panel is drawn over the level's controls, whose Pause button stays
+            // visible under it: while the panel's Resume shows, the key resumes.
+            if (Button* resume = findVisibleButton(world_, "ResumeButton")) {
                 resume->click();
+            } else if (Button* pause = findVisibleButton(world_, "Pause")) {
+                pause->click();
             }
             break;
     }

@@ -8,7 +8,7 @@ animals sit on the ground wherever the hills are.
 """
 import math
 
-from gameplay_creatures import WOLVES, animal, companion, wolf_model
+from gameplay_creatures import WOLVES, animal, companion, model_parts, wolf_model
 import terrain_model
 
 MANAGER = "/GameManager"
@@ -23,14 +23,22 @@ def call(method, arg=None, obj=MANAGER, component="GamePlayBtns"):
     return c
 
 
+# A goal's volume stands this high above the ground; its post is drawn from the ground up.
+GOAL_LIFT = 5
+
+
+def goal_post(offset_y):
+    return {"type": "MeshRenderer", "fields": {
+        "shape": "cylinder", "size": [0.5, 3, 0.5], "offset": [0, offset_y, 0],
+        "color": [0.95, 0.8, 0.2]}}
+
+
 def goal(name, position, size=(6, 12, 6)):
     return {"name": name, "transform": {"position": list(position)},
             "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
                            {"type": "Finish"},
                            {"type": "MinimapItem", "fields": {"icon": "goal"}},
-                           {"type": "MeshRenderer", "fields": {
-                               "shape": "cylinder", "size": [0.5, 3, 0.5], "offset": [0, -4.5, 0],
-                               "color": [0.95, 0.8, 0.2]}}]}
+                           goal_post(0.5 - GOAL_LIFT)]}
 
 
 def fail_volume(name, position, size, yaw=0.0):
@@ -58,7 +66,7 @@ def r2(v):
 # ravines: channels without water whose floor is deadly.
 # tasks: {"reach": (x, z)} or {"hunt": kind, "at": (x, z)}, each with its story "text";
 #   "guard": the hunted animal chases the wolf; "guards": more pursuers that join a hunt;
-#   "cut": seconds of a cut scene after the task.
+#   "cut": seconds of a cut scene after the task, a slow camera shot of the next task's target.
 # wanderers: animals roaming the level whatever the task.
 # pursuers: animals of the whole level that chase the wolf when it comes near. Whoever brings
 #   one down also finishes the task at hand, as with any animal that hunts the wolf.
@@ -388,7 +396,7 @@ def task_object(level, ti, task):
                                   "/ControlsCanvas/Controls"))
     if "reach" in task:
         x, z = task["reach"]
-        children.append(goal(task["name"], [r2(x), r2(ground(level, x, z) + 5), r2(z)]))
+        children.append(goal(task["name"], [r2(x), r2(ground(level, x, z) + GOAL_LIFT), r2(z)]))
     else:
         x, z = task["at"]
         children.append(animal(task["hunt"], base + "/" + task["name"], lifted(level, x, z),
@@ -410,6 +418,50 @@ def tutorial():
         "tutControls": "/ControlsCanvas/TutorialControls"}}]}
 
 
+def preview(level, task):
+    """What a cut scene shows of the next task while that task is still switched off: its goal
+    post, or its animal standing still, on the ground where the task has it."""
+    x, z = task["reach"] if "reach" in task else task["at"]
+    place = {"position": lifted(level, x, z, above=0.0)}
+    if "reach" in task:
+        return {"name": "Preview", "transform": place, "components": [goal_post(0.5)]}
+    return {"name": "Preview", "transform": place,
+            "children": model_parts(task["hunt"], size=task.get("size", 1.0))}
+
+
+# The share of the screen height each black bar of a cut scene covers: enough to hide the
+# HUD's top row (96 of the reference screen's 720 units), which would peek out below a thinner bar.
+LETTERBOX = 0.14
+
+
+def letterbox():
+    """Black bars over the top and the bottom of the screen, drawn above the HUD."""
+    def bar(name, low, high):
+        return {"name": name, "components": [
+            {"type": "RectTransform", "fields": {"anchorMin": [0, low, 0],
+                                                 "anchorMax": [1, high, 0],
+                                                 "sizeDelta": [0, 0, 0]}},
+            {"type": "Image", "fields": {"color": [0, 0, 0, 1]}}]}
+    return {"name": "Letterbox", "components": [{"type": "Canvas", "fields": {"sortOrder": 3}}],
+            "children": [bar("Top", 1 - LETTERBOX, 1), bar("Bottom", 0, LETTERBOX)]}
+
+
+def cut_scene(level, ti):
+    """The cut scene after task ti: a slow camera orbit between letterbox bars around what comes
+    next (a stand-in of the next task's goal post or animal), or around the wolf after the last
+    task (a shot without a focus looks at the player)."""
+    tasks = LEVELS[level - 1]["tasks"]
+    name = "Cut%d" % (ti + 1)
+    children = [letterbox()]
+    focus = None
+    if ti + 1 < len(tasks):
+        children.append(preview(level, tasks[ti + 1]))
+        focus = "/Levels/Level%d/%s/Preview" % (level, name)
+    return {"name": name, "active": False,
+            "components": [{"type": "CutSceneShot", "fields": {"focus": focus}}],
+            "children": children}
+
+
 def level_object(level):
     plan = LEVELS[level - 1]
     tasks = plan["tasks"]
@@ -428,7 +480,7 @@ def level_object(level):
         {"name": "Water", "children": water_and_falls(level)},
         {"name": "Intro", "active": False}]
     children += [task_object(level, i, t) for i, t in enumerate(tasks)]
-    children += [{"name": c, "active": False} for c in cuts if c]
+    children += [cut_scene(level, i) for i, c in enumerate(cuts) if c]
     animals = [animal(kind, "/Levels/Level%d/Animals/%s%d" % (level, kind.title(), i),
                       lifted(level, x, z), box=box)
                for i, (kind, (x, z), box) in enumerate(plan.get("wanderers", []))]

@@ -10,7 +10,7 @@ TP_PACKAGES=(
     libbullet-dev librecast-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0
-    xvfb xauth fonts-dejavu-core libstb-dev libopenal-dev
+    xvfb xauth xdotool fonts-dejavu-core libstb-dev libopenal-dev
 )
 
 tp_missing_packages() {

@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# The game in a real window on a virtual X server (Mesa's software renderer), on the real
+# clock, losing the keyboard focus to the root window in the middle of a level (xdotool moves
+# the focus from outside, as a window manager would):
+#   paused  level 2 in play, its Pause button on screen: losing the focus presses it (the pause
+#           panel, time scale 0); the panel is still there when the focus returns, and the
+#           game's P key then resumes.
+#   held    level 1 in play, its tutorial still hiding the Pause button: losing the focus holds
+#           the game (no frame runs, so the HUD clock writes nothing) until the focus returns,
+#           and the level plays on from there.
+# Each case ends with the window's close request (SIGTERM, which SDL turns into one).
+#   window_focus_test.sh CASE TIMBERPAW
+# Exits 77 (skipped) when xdotool is not installed.
+set -u
+case="$1"
+exe="$2"
+source "$(dirname "$0")/trace_checks.sh"
+
+if ! command -v xdotool >/dev/null; then
+    echo "SKIP: xdotool is not installed"
+    exit 77
+fi
+
+# The checks run inside the virtual X server, so xdotool talks to the game's display.
+if [ -z "${TP_FOCUS_INNER:-}" ]; then
+    TP_FOCUS_INNER=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
+fi
+
+dir="$(mktemp -d)"
+game=""
+trap '[ -n "$game" ] && kill "$game" 2>/dev/null; rm -rf "$dir"' EXIT
+trace="$dir/t.jsonl"
+# Every wait gives up after this many wall seconds.
+patience=20
+
+# wait_until DESCRIPTION COMMAND...: polls COMMAND until it succeeds; fails when the game
+# ended or the patience ran out first.
+wait_until() {
+    local what="$1" tries=$((patience * 10))
+    shift
+    until "$@"; do
+        kill -0 "$game" 2>/dev/null || fail "$case: the game ended before $what ($(game_errors))"
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || fail "$case: no $what within $patience s ($(game_errors))"
+        sleep 0.1
+    done
+}
+# The game's last lines on stderr, without the sound library's and the leak checker's notes.
+game_errors() { grep -v '^ALSA\|^AL lib' "$dir/err" | sed '/^-\{10,\}$/,$d' | tail -3; }
+has() { grep -qF "$1" "$trace" 2>/dev/null; }
+# The simulated second of the last trace line.
+last_t() { tail -1 "$trace" 2>/dev/null | sed -E 's/^\{"t":([0-9.e+-]+),.*/\1/'; }
+# ticked_since N: the HUD clock wrote its text after the trace's first N lines.
+ticked_since() { tail -n +$(($1 + 1)) "$trace" | grep -qF '"path":"/Canvas/HUD/Clock"'; }
+# find_window: sets $window to the game's window once it is on screen.
+find_window() {
+    window=$(xdotool search --onlyvisible --name '^Timberpaw$' 2>/dev/null | head -1)
+    [ -n "$window" ]
+}
+# reached S: some trace line is stamped S simulated seconds or later.
+reached() {
+    awk -v s="$1" -F'[:,]' '$2 + 0 >= s { found = 1; exit } END { exit !found }' \
+        "$trace" 2>/dev/null
+}
+
+# play LEVEL: starts the level in the window (the story confirmed at 0.5 s), gives the window
+# the focus and lets it play on until the level's controls are up (the countdown ends at 5 s)
+# and a second more has passed with the focus held (the window has surely seen it arrive).
+play() {
+    echo "0.5 click /Canvas/StoryPanel/OkButton" >"$dir/story.txt"
+    # The game closes itself if the script dies; the test ends it much sooner.
+    "$exe" --level "$1" --wolf 0 --realtime-limit 60 --data-dir "$dir/data" \
+        --trace-file "$trace" --input-script "$dir/story.txt" >"$dir/out" 2>"$dir/err" &
+    game=$!
+    wait_until "game window" find_window
+    focus_game
+    local start
+    start=$(awk -v t="$(last_t)" 'BEGIN { t += 1; print (t > 6 ? t : 6) }')
+    wait_until "level play" reached "$start"
+}
+
+# Moves the keyboard focus to the root window, away from the game.
+unfocus() {
+    local root
+    root=$(xdotool search --maxdepth 0 --name '')  # depth 0: the root window itself
+    [ -n "$root" ] || fail "$case: no root window"
+    timeout "$patience" xdotool windowfocus --sync "$root" ||
+        fail "$case: cannot move the focus to the root window"
+    wait_until "focus-lost line" has '"text":"window lost focus'
+}
+
+# Gives the game's window the keyboard focus.
+focus_game() {
+    timeout "$patience" xdotool windowfocus --sync "$window" ||
+        fail "$case: cannot focus the game's window"
+}
+
+# Closes the window and checks the run ended cleanly.
+close_game() {
+    kill -TERM "$game"
+    local status=0
+    wait "$game" || status=$?
+    game=""
+    [ "$status" -eq 0 ] || fail "$case: exit $status ($(game_errors))"
+    grep -q "running headless" "$dir/err" && fail "$case: no window opened"
+    in_order "$trace" '"ev":"quit"'
+}
+
+case "$case" in
+    paused)
+        play 2
+        unfocus
+        has '"text":"window lost focus: game paused"' ||
+            fail "paused: $(grep -F 'window lost focus' "$trace")"
+        in_order "$trace" '"ev":"task_started","level":2' \
+            '"ev":"button_clicked","path":"/ControlsCanvas/Controls/Pause"' \
+            '"ev":"time_scale","scale":0' '"ev":"panel_shown","path":"/Canvas/PausePanel"' \
+            '"text":"window lost focus: game paused"'
+        sleep 1
+        focus_game
+        # Back in the window the pause panel waits for the player: P resumes the level.
+        if has '"ev":"panel_hidden","path":"/Canvas/PausePanel"'; then
+            fail "paused: the pause panel did not stay"
+        fi
+        # (Pressed again a second later if the window had not yet taken the key back.)
+        for _ in 1 2 3; do
+            xdotool key p
+            for _ in $(seq 10); do
+                has '"ev":"panel_hidden","path":"/Canvas/PausePanel"' && break 2
+                sleep 0.1
+            done
+        done
+        has '"ev":"panel_hidden","path":"/Canvas/PausePanel"' || fail "paused: P did not resume"
+        in_order "$trace" '"text":"window lost focus: game paused"' \
+            '"ev":"button_clicked","path":"/Canvas/PausePanel/ResumeButton"' \
+            '"ev":"panel_hidden","path":"/Canvas/PausePanel"' '"ev":"time_scale","scale":1'
+        close_game
+        ;;
+    held)
+        play 1
+        unfocus
+        has '"text":"window lost focus: game held until it returns"' ||
+            fail "held: $(grep -F 'window lost focus' "$trace")"
+        has '"ev":"time_scale","scale":0' && fail "held: the time scale went to 0"
+        has '"ev":"panel_shown","path":"/Canvas/PausePanel"' && fail "held: the pause panel opened"
+        # Running, the HUD clock writes its text every simulated second; held, nothing runs.
+        lines=$(wc -l <"$trace")
+        sleep 2
+        [ "$(wc -l <"$trace")" -eq "$lines" ] ||
+            fail "held: the game ran on: $(tail -n +$((lines + 1)) "$trace" | head -3)"
+        focus_game
+        wait_until "clock tick after the focus returned" ticked_since "$lines"
+        close_game
+        ;;
+    *)
+        fail "unknown case $case"
+        ;;
+esac
+echo "ok: $case"
