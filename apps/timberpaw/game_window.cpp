@@ -112,6 +112,7 @@ Result<std::int64_t> GameWindow::play(World& world, PosixDevice& device, SimAdNe
     bool showTimes = false;
     bool saveFrame = false;
     bool held = false;
+    bool adShowing = false;
     std::optional<bool> screenSaverAllowed;
     std::int64_t frames = 0;
     auto frameStart = SteadyClock::now();
@@ -218,6 +219,13 @@ Result<std::int64_t> GameWindow::play(World& world, PosixDevice& device, SimAdNe
             } else {
                 SDL_DisableScreenSaver();
             }
+        }
+
+        // A video over the game takes the input: what was held (keys, buttons, the stick's
+        // finger) is let go when it begins, as its releases no longer reach the game.
+        if (ads.isShowing() != adShowing) {
+            adShowing = ads.isShowing();
+            if (adShowing) input.releaseAll();
         }
 
         if (held) {

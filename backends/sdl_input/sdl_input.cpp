@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
 
 #include "backends/sdl_input/pointer_target.h"
 #include "engine/input/on_screen_button.h"
@@ -41,7 +43,7 @@ Vec2 withDeadZone(Vec2 raw) {
 // UI screen: first to framebuffer pixels (the two differ on a scaled desktop), then through the
 // same mapping the renderer draws with. Without a window (events made up in code) the
 // framebuffer is taken to be the UI screen itself.
-Vec2 toScreen(Uint32 windowId, Sint32 x, Sint32 y) {
+Vec2 mouseToScreen(Uint32 windowId, Sint32 x, Sint32 y) {
     const Vec2 screen = Screen::size();
     int framebufferWidth = static_cast<int>(screen.x);
     int framebufferHeight = static_cast<int>(screen.y);
@@ -61,6 +63,18 @@ Vec2 toScreen(Uint32 windowId, Sint32 x, Sint32 y) {
     const Vec2 pixel{(static_cast<float>(x) + 0.5f) * sx, (static_cast<float>(y) + 0.5f) * sy};
     return screenFromFramebuffer(pixel, framebufferWidth, framebufferHeight);
 }
+
+// A finger's position, 0..1 across the window each way, to a point of the UI screen. The
+// framebuffer fills the window, so the finger is at the same share of it, whatever its size in
+// pixels; the UI screen's own size stands for it.
+Vec2 fingerToScreen(float x, float y) {
+    const Vec2 screen = Screen::size();
+    return screenFromFramebuffer({x * screen.x, y * screen.y}, Screen::width(), Screen::height());
+}
+
+// The mouse among the pointers: the touch device number SDL gives the mouse when it reports it
+// as a finger, which no real touch device has.
+constexpr std::pair<std::int64_t, std::int64_t> kMouse{SDL_MOUSE_TOUCHID, 0};
 
 }  // namespace
 
@@ -116,19 +130,29 @@ bool SdlInput::handle(const SDL_Event& event) {
             pending_.push_back({Intent::Kind::Command, binding, {}});
             return true;
         }
+        // SDL also reports the first finger as the mouse: its finger events are taken instead.
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
+        case SDL_MOUSEBUTTONUP:
             if (event.button.button != SDL_BUTTON_LEFT) return false;
-            pointer_ = toScreen(event.button.windowID, event.button.x, event.button.y);
-            pointerDown_ = event.type == SDL_MOUSEBUTTONDOWN;
-            pending_.push_back({pointerDown_ ? Intent::Kind::PointerDown : Intent::Kind::PointerUp,
-                                nullptr, pointer_});
-            return true;
-        }
+            if (event.button.which == SDL_TOUCH_MOUSEID) return true;
+            return pointerPressed(
+                kMouse, event.type == SDL_MOUSEBUTTONDOWN,
+                mouseToScreen(event.button.windowID, event.button.x, event.button.y));
         case SDL_MOUSEMOTION:
-            if (!pointerDown_) return false;
-            pointer_ = toScreen(event.motion.windowID, event.motion.x, event.motion.y);
-            return true;
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
+            return pointerMoved(
+                kMouse, mouseToScreen(event.motion.windowID, event.motion.x, event.motion.y));
+        // And SDL can report the mouse as a finger: its mouse events are taken instead.
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            const SDL_TouchFingerEvent& finger = event.tfinger;
+            if (finger.touchId == SDL_MOUSE_TOUCHID) return true;
+            const PointerId id{finger.touchId, finger.fingerId};
+            const Vec2 point = fingerToScreen(finger.x, finger.y);
+            if (event.type == SDL_FINGERMOTION) return pointerMoved(id, point);
+            return pointerPressed(id, event.type == SDL_FINGERDOWN, point);
+        }
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
             if (controller == nullptr) {
@@ -183,16 +207,46 @@ bool SdlInput::handle(const SDL_Event& event) {
     }
 }
 
+bool SdlInput::pointerPressed(PointerId pointer, bool down, Vec2 point) {
+    if (down) {
+        touching_[pointer] = point;
+    } else if (touching_.erase(pointer) == 0) {
+        return true;  // its press was forgotten (releaseAll) or never came here
+    }
+    pending_.push_back(
+        {down ? Intent::Kind::PointerDown : Intent::Kind::PointerUp, nullptr, point, pointer});
+    return true;
+}
+
+bool SdlInput::pointerMoved(PointerId pointer, Vec2 point) {
+    auto at = touching_.find(pointer);
+    if (at == touching_.end()) return false;
+    at->second = point;
+    return true;
+}
+
+std::optional<SdlInput::Press> SdlInput::takePress(PointerId pointer) {
+    if (stickOwner_ == pointer) stickOwner_.reset();
+    auto it = std::find_if(presses_.begin(), presses_.end(),
+                           [&](const Press& press) { return press.pointer == pointer; });
+    if (it == presses_.end()) return std::nullopt;
+    Press press = std::move(*it);
+    presses_.erase(it);
+    return press;
+}
+
 void SdlInput::releaseAll() {
     heldKeys_.clear();
     for (auto& [id, pad] : pads_) {
         pad.held.clear();
         pad.raw = {0, 0};
     }
-    pointerDown_ = false;
-    pressedObject_.reset();
-    heldAction_.reset();
-    stickOrigin_.reset();
+    touching_.clear();
+    presses_.clear();
+    stickOwner_.reset();
+    // Presses not yet taken would start a stick or hold a button no release ever ends.
+    std::erase_if(pending_,
+                  [](const Intent& intent) { return intent.kind != Intent::Kind::Command; });
 }
 
 bool SdlInput::rumble(float strength, int milliseconds) {
@@ -207,13 +261,19 @@ bool SdlInput::rumble(float strength, int milliseconds) {
 }
 
 std::optional<SdlInput::PointerStick> SdlInput::pointerStick() const {
-    if (!stickOrigin_ || !pointerDown_) return std::nullopt;
-    return PointerStick{*stickOrigin_, pointer_};
+    if (!stickOwner_) return std::nullopt;
+    auto at = touching_.find(*stickOwner_);
+    if (at == touching_.end()) return std::nullopt;
+    return PointerStick{stickOrigin_, at->second};
 }
 
 Button* SdlInput::pressedButton() const {
-    const auto pressed = pressedObject_.lock();
-    return pressed != nullptr && pointerDown_ ? pressed->getComponent<Button>() : nullptr;
+    for (auto press = presses_.rbegin(); press != presses_.rend(); ++press) {
+        const auto pressed = press->button.lock();
+        if (pressed != nullptr && touching_.contains(press->pointer))
+            return pressed->getComponent<Button>();
+    }
+    return nullptr;
 }
 
 void SdlInput::frame() {
@@ -240,32 +300,31 @@ void SdlInput::run(const Intent& intent) {
             break;
         case Intent::Kind::PointerDown: {
             if (focus_ != nullptr) focus_->pointerUsed();
-            pressedObject_.reset();
-            heldAction_.reset();
-            stickOrigin_.reset();
+            takePress(intent.pointer);  // one whose release never came
+            Press press{.pointer = intent.pointer};
             const PointerHit hit = pointerTarget(world_, intent.point);
             if (hit.clickable != nullptr && hit.actionButton != nullptr) {
                 // Action buttons act on the press, as a thumb on a touch screen expects.
                 clickAll(*hit.clickable);
                 if (isHeldButton(hit.actionButton->buttonName()))
-                    heldAction_ = hit.actionButton->weak_from_this();
+                    press.heldAction = hit.actionButton->weak_from_this();
             } else if (hit.clickable != nullptr) {
-                pressedObject_ = hit.clickable->weak_from_this();
-            } else if (hit.element == nullptr) {
+                press.button = hit.clickable->weak_from_this();
+            } else if (hit.element == nullptr && !stickOwner_) {
+                stickOwner_ = intent.pointer;
                 stickOrigin_ = intent.point;
             }
+            presses_.push_back(std::move(press));
             break;
         }
         case Intent::Kind::PointerUp: {
             // A button is clicked only when the pointer is let go over it, so sliding off a
             // button is how the player changes their mind.
-            if (auto pressed = pressedObject_.lock()) {
+            const std::optional<Press> press = takePress(intent.pointer);
+            if (auto pressed = press ? press->button.lock() : nullptr) {
                 if (pointerTarget(world_, intent.point).clickable == pressed.get())
                     clickAll(*pressed);
             }
-            pressedObject_.reset();
-            heldAction_.reset();
-            stickOrigin_.reset();
             break;
         }
     }
@@ -338,8 +397,11 @@ void SdlInput::pressHeld() {
             if (b != nullptr && b->command == InputCommand::Hold) input.press(b->button);
         }
     }
-    if (auto held = heldAction_.lock(); held && pointerDown_) {
-        if (elementRect(held->object()).contains(pointer_))
+    for (const Press& press : presses_) {
+        const auto held = press.heldAction.lock();
+        const auto at = touching_.find(press.pointer);
+        if (held != nullptr && at != touching_.end() &&
+            elementRect(held->object()).contains(at->second))
             static_cast<OnScreenButton&>(*held).click();
     }
 }

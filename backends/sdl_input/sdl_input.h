@@ -14,13 +14,17 @@
 // stick and confirm: while it is on they move and confirm the focus; while it is off (a level
 // in play) they steer and strike.
 //
-// Pointer: the mouse, or the first finger (SDL turns touches into mouse events). A press on a
-// UI element finds it with pointerTarget(). An on-screen action button is pressed at once, and
-// "Sprint" again in every frame the pointer stays on it; any other button is clicked when the
-// pointer is released over the same button; a plain panel only catches the press. A press on
-// no UI at all starts the floating stick: dragging kStickRadius UI units from the press point
-// is full deflection, and releasing lets go of it. Pointer positions become UI screen points
-// through the renderer's own mapping (screenFromFramebuffer), so what is hit is what is drawn.
+// Pointers: the mouse and every finger on a touch screen, each on its own, so one thumb can
+// steer while the other strikes. SDL also reports the first finger as the mouse and can report
+// the mouse as a finger; those copies are ignored, so each touch and click is taken once. A
+// press on a UI element finds it with pointerTarget(). An on-screen action button is pressed at
+// once, and "Sprint" again in every frame the pointer that pressed it stays on it; any other
+// button is clicked when the pointer that pressed it is released over the same button; a plain
+// panel only catches the press. A press on no UI at all starts the floating stick, unless
+// another pointer holds it already (one stick at a time): dragging kStickRadius UI units from
+// the press point is full deflection, and releasing that pointer lets go of it. Pointer
+// positions become UI screen points through the renderer's own mapping (screenFromFramebuffer),
+// so what is hit is what is drawn.
 //
 // Gamepads (SDL_GameController, with SDL's controller database) come and go at any time. The
 // hint SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS is set, so pads keep working while the window
@@ -30,11 +34,13 @@
 // Main thread only; the world (and the focus) must outlive it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/sdl_input/input_bindings.h"
@@ -70,31 +76,41 @@ class SdlInput {
     bool openGamepads();
     // Takes one event. Returns true when it was input this class used or swallowed.
     bool handle(const SDL_Event& event);
-    // Forgets every held key, button and pointer press (the window lost focus: the releases
-    // would never arrive).
+    // Forgets every held key, button, pointer press and finger (the window lost focus: the
+    // releases would never arrive).
     void releaseAll();
 
     // Rumbles the pad that was used last (or the first one open). True when a pad took it.
     bool rumble(float strength = 0.75f, int milliseconds = 250);
     int gamepadCount() const { return static_cast<int>(pads_.size()); }
 
-    // The floating stick while the pointer drags it: where it was pressed and where it is, in
-    // UI screen units (y up). The window draws it.
+    // The floating stick while a pointer drags it: where that pointer was pressed and where it
+    // is, in UI screen units (y up). The window draws it.
     struct PointerStick {
         Vec2 origin;
         Vec2 knob;
     };
     std::optional<PointerStick> pointerStick() const;
-    // The UI button the pointer holds down now (drawn pressed), or nullptr.
+    // The UI button held down now (drawn pressed), or nullptr; of several, the one pressed
+    // last.
     Button* pressedButton() const;
 
   private:
+    // A pointer: a touch device and one of its fingers, as SDL numbers them, or the mouse.
+    using PointerId = std::pair<std::int64_t, std::int64_t>;
     // An event kept for the next frame.
     struct Intent {
         enum class Kind { Command, PointerDown, PointerUp };
         Kind kind = Kind::Command;
         const InputBinding* binding = nullptr;  // Command
         Vec2 point{0, 0};                       // pointer events, UI screen units
+        PointerId pointer{};                    // pointer events
+    };
+    // What a pointer's press does, from the frame that took it until its release.
+    struct Press {
+        PointerId pointer{};
+        std::weak_ptr<SceneObject> button;    // a button waiting for the release
+        std::weak_ptr<Component> heldAction;  // an on-screen "Sprint" held down
     };
     struct Pad {
         _SDL_GameController* controller = nullptr;  // nullptr: not opened by us
@@ -102,6 +118,10 @@ class SdlInput {
         std::set<int> held;                         // buttons held
         bool navigationArmed = true;                // the stick came back since its last move
     };
+
+    bool pointerPressed(PointerId pointer, bool down, Vec2 point);
+    bool pointerMoved(PointerId pointer, Vec2 point);
+    std::optional<Press> takePress(PointerId pointer);
 
     void frame();
     void run(const Intent& intent);
@@ -120,11 +140,10 @@ class SdlInput {
     std::set<int> heldKeys_;   // scancodes
     std::map<int, Pad> pads_;  // by joystick instance id
     int lastPad_ = -1;
-    bool pointerDown_ = false;
-    Vec2 pointer_{0, 0};
-    std::weak_ptr<SceneObject> pressedObject_;  // a button waiting for the release
-    std::weak_ptr<Component> heldAction_;       // an on-screen "Sprint" held by the pointer
-    std::optional<Vec2> stickOrigin_;
+    std::map<PointerId, Vec2> touching_;   // the pointers held down now, and where they are
+    std::vector<Press> presses_;           // in the order they were taken
+    std::optional<PointerId> stickOwner_;  // the pointer holding the floating stick
+    Vec2 stickOrigin_{0, 0};
     Vec2 lastWritten_{0, 0};
 };
 

@@ -24,19 +24,33 @@ SDL_Event key(SDL_Scancode code, bool down, bool repeat = false) {
     e.key.repeat = repeat ? 1 : 0;
     return e;
 }
-SDL_Event mouse(bool down, int x, int y) {
+// which: the mouse, or SDL_TOUCH_MOUSEID for SDL's copy of a touch.
+SDL_Event mouse(bool down, int x, int y, Uint32 which = 0) {
     SDL_Event e{};
     e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.which = which;
     e.button.button = SDL_BUTTON_LEFT;
     e.button.x = x;
     e.button.y = y;
     return e;
 }
-SDL_Event motion(int x, int y) {
+SDL_Event motion(int x, int y, Uint32 which = 0) {
     SDL_Event e{};
     e.type = SDL_MOUSEMOTION;
+    e.motion.which = which;
     e.motion.x = x;
     e.motion.y = y;
+    return e;
+}
+// A finger at a window point: SDL gives its position as 0..1 across the window. device:
+// a touch screen, or SDL_MOUSE_TOUCHID for SDL's copy of the mouse.
+SDL_Event touch(SDL_EventType type, SDL_FingerID finger, int x, int y, SDL_TouchID device = 3) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = device;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = static_cast<float>(x) / 1280.0f;
+    e.tfinger.y = static_cast<float>(y) / 720.0f;
     return e;
 }
 SDL_Event padButton(SDL_GameControllerButton button, bool down, int pad = 7) {
@@ -174,7 +188,7 @@ TEST_F(SdlInputTest, ArrowsAndConfirmWorkTheMenuFocus) {
     EXPECT_EQ(pressed(), Buttons{"Attack"});
 }
 
-TEST_F(SdlInputTest, EscapeIsTheBackKeyAndPPressesThePauseButton) {
+TEST_F(SdlInputTest, EscapeIsTheBackKeyAndPPausesOrResumes) {
     send({key(SDL_SCANCODE_ESCAPE, true)});
     frame();
     EXPECT_TRUE(world.input().backPressed);
@@ -187,6 +201,16 @@ TEST_F(SdlInputTest, EscapeIsTheBackKeyAndPPressesThePauseButton) {
     send({key(SDL_SCANCODE_P, false), key(SDL_SCANCODE_P, true)});
     frame();
     EXPECT_EQ(hits(), (std::vector<int>{9}));
+    // The pause panel is open over the level's controls, whose Pause button still shows under
+    // it: P resumes.
+    at("/Controls/PausePanel").setActive(true);
+    send({key(SDL_SCANCODE_P, false), key(SDL_SCANCODE_P, true)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{9, 10}));
+    at("/Controls/PausePanel").setActive(false);
+    send({key(SDL_SCANCODE_P, false), key(SDL_SCANCODE_P, true)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{9, 10, 9}));
 }
 
 TEST_F(SdlInputTest, APointerClickIsAPressAndAReleaseOverTheSameButton) {
@@ -240,6 +264,140 @@ TEST_F(SdlInputTest, DraggingOverTheViewIsTheFloatingStick) {
     EXPECT_NEAR(stick().y, 1.0f, 1e-4);
     send({mouse(false, 300, 100)});
     frame();
+    EXPECT_EQ(stick(), Vec2(0, 0));
+    EXPECT_FALSE(input->pointerStick());
+}
+
+// Window points of the fixture: the 3D view, the on-screen Attack and Sprint buttons, and the
+// menu's Play and Options buttons.
+constexpr SDL_Point kView{300, 500};
+constexpr SDL_Point kAttack{1140, 610};
+constexpr SDL_Point kSprint{940, 610};
+constexpr SDL_Point kPlay{640, 360};
+constexpr SDL_Point kOptions{640, 560};
+
+struct TwoFingerCase {
+    const char* what;
+    SDL_Point first, second;  // where fingers 1 and 2 go down, in this order
+    SDL_FingerID stickFinger;
+    const char* button;  // what the other finger presses
+    bool held;           // pressed in every frame it is held, not once
+};
+
+TEST_F(SdlInputTest, OneFingerSteersWhileAnotherPressesAButton) {
+    showControls(true);
+    for (const TwoFingerCase& c :
+         {TwoFingerCase{"stick, then Attack", kView, kAttack, 1, "Attack", false},
+          TwoFingerCase{"Sprint, then stick", kSprint, kView, 2, "Sprint", true},
+          TwoFingerCase{"Attack, then stick", kAttack, kView, 2, "Attack", false}}) {
+        SCOPED_TRACE(c.what);
+        const SDL_FingerID other = c.stickFinger == 1 ? 2 : 1;
+        const SDL_Point button = c.stickFinger == 1 ? c.second : c.first;
+        send({touch(SDL_FINGERDOWN, 1, c.first.x, c.first.y),
+              touch(SDL_FINGERDOWN, 2, c.second.x, c.second.y),
+              touch(SDL_FINGERMOTION, c.stickFinger, kView.x + 40, kView.y)});
+        frame();
+        // Both in the same frame.
+        EXPECT_NEAR(stick().x, 0.5f, 1e-4);
+        EXPECT_NEAR(stick().y, 0.0f, 1e-4);
+        EXPECT_TRUE(world.input().wasPressed(c.button));
+        const auto drawn = input->pointerStick();
+        ASSERT_TRUE(drawn);
+        EXPECT_NEAR(drawn->origin.x, 300.0f, 1e-3);
+        EXPECT_NEAR(drawn->origin.y, 220.0f, 1e-3);  // y up
+        EXPECT_NEAR(drawn->knob.x, 340.0f, 1e-3);
+        // Lifting the stick's finger lets the stick go; the other finger stays on its button.
+        send({touch(SDL_FINGERUP, c.stickFinger, kView.x + 40, kView.y)});
+        frame();
+        EXPECT_EQ(stick(), Vec2(0, 0));
+        EXPECT_FALSE(input->pointerStick());
+        EXPECT_EQ(world.input().wasPressed(c.button), c.held);
+        send({touch(SDL_FINGERUP, other, button.x, button.y)});
+        frame();
+        EXPECT_TRUE(pressed().empty());
+    }
+}
+
+TEST_F(SdlInputTest, TheFirstFingerOnTheViewHoldsTheStick) {
+    showControls(true);
+    send({touch(SDL_FINGERDOWN, 1, 300, 500), touch(SDL_FINGERDOWN, 2, 200, 200),
+          touch(SDL_FINGERMOTION, 2, 200, 100), touch(SDL_FINGERMOTION, 1, 300, 460)});
+    frame();
+    EXPECT_NEAR(stick().x, 0.0f, 1e-4);
+    EXPECT_NEAR(stick().y, 0.5f, 1e-4);
+    // Its release lets go of the stick: the finger still down does not take it over.
+    send({touch(SDL_FINGERUP, 1, 300, 460), touch(SDL_FINGERMOTION, 2, 260, 100)});
+    frame();
+    EXPECT_EQ(stick(), Vec2(0, 0));
+    EXPECT_FALSE(input->pointerStick());
+    // The next finger on the view does.
+    send({touch(SDL_FINGERDOWN, 3, 500, 500), touch(SDL_FINGERMOTION, 3, 460, 500)});
+    frame();
+    EXPECT_NEAR(stick().x, -0.5f, 1e-4);
+}
+
+struct LiftCase {
+    const char* what;
+    SDL_Point liftedAt;
+    std::vector<int> hits;
+};
+
+TEST_F(SdlInputTest, AFingerClicksOnlyTheButtonItIsLiftedFrom) {
+    for (const LiftCase& c : {LiftCase{"over the button", {645, 365}, {1}},
+                              LiftCase{"over another button", kOptions, {}},
+                              LiftCase{"over the view", {100, 100}, {}}}) {
+        SCOPED_TRACE(c.what);
+        hits().clear();
+        send({touch(SDL_FINGERDOWN, 4, kPlay.x, kPlay.y),
+              touch(SDL_FINGERMOTION, 4, c.liftedAt.x, c.liftedAt.y)});
+        frame();
+        EXPECT_TRUE(hits().empty());
+        EXPECT_EQ(input->pressedButton(), at("/Menu/Play").getComponent<Button>());
+        send({touch(SDL_FINGERUP, 4, c.liftedAt.x, c.liftedAt.y)});
+        frame();
+        EXPECT_EQ(hits(), c.hits);
+        EXPECT_EQ(input->pressedButton(), nullptr);
+    }
+    // Two fingers on two buttons: each clicks its own, and the one pressed last is drawn
+    // pressed.
+    hits().clear();
+    send({touch(SDL_FINGERDOWN, 1, kPlay.x, kPlay.y),
+          touch(SDL_FINGERDOWN, 2, kOptions.x, kOptions.y)});
+    frame();
+    EXPECT_EQ(input->pressedButton(), at("/Menu/Options").getComponent<Button>());
+    send({touch(SDL_FINGERUP, 2, kOptions.x, kOptions.y)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{2}));
+    EXPECT_EQ(input->pressedButton(), at("/Menu/Play").getComponent<Button>());
+    send({touch(SDL_FINGERUP, 1, kPlay.x, kPlay.y)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{2, 1}));
+}
+
+TEST_F(SdlInputTest, SdlsCopiesOfTouchesAndClicksAreIgnored) {
+    // A tap as SDL reports it: the finger, and the same touch again as the mouse.
+    send({touch(SDL_FINGERDOWN, 1, kPlay.x, kPlay.y),
+          mouse(true, kPlay.x, kPlay.y, SDL_TOUCH_MOUSEID),
+          touch(SDL_FINGERUP, 1, kPlay.x, kPlay.y),
+          mouse(false, kPlay.x, kPlay.y, SDL_TOUCH_MOUSEID)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{1}));
+    // A click as SDL can report it: the mouse, and the mouse again as a finger.
+    send({mouse(true, kPlay.x, kPlay.y),
+          touch(SDL_FINGERDOWN, 0, kPlay.x, kPlay.y, SDL_MOUSE_TOUCHID),
+          mouse(false, kPlay.x, kPlay.y),
+          touch(SDL_FINGERUP, 0, kPlay.x, kPlay.y, SDL_MOUSE_TOUCHID)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{1, 1}));
+    // The copies alone click nothing and steer nothing.
+    send({mouse(true, kPlay.x, kPlay.y, SDL_TOUCH_MOUSEID),
+          mouse(false, kPlay.x, kPlay.y, SDL_TOUCH_MOUSEID),
+          mouse(true, kView.x, kView.y, SDL_TOUCH_MOUSEID),
+          motion(kView.x + 40, kView.y, SDL_TOUCH_MOUSEID),
+          touch(SDL_FINGERDOWN, 0, kView.x, kView.y, SDL_MOUSE_TOUCHID),
+          touch(SDL_FINGERMOTION, 0, kView.x, kView.y - 40, SDL_MOUSE_TOUCHID)});
+    frame();
+    EXPECT_EQ(hits(), (std::vector<int>{1, 1}));
     EXPECT_EQ(stick(), Vec2(0, 0));
     EXPECT_FALSE(input->pointerStick());
 }
@@ -307,13 +465,21 @@ TEST_F(SdlInputTest, GamepadMovesTheMenuFocusOneStepPerPush) {
 TEST_F(SdlInputTest, ReleaseAllForgetsWhatWasHeld) {
     showControls(true);
     send({key(SDL_SCANCODE_W, true), key(SDL_SCANCODE_LSHIFT, true), mouse(true, 300, 500),
-          motion(340, 500)});
+          motion(340, 500), touch(SDL_FINGERDOWN, 1, kSprint.x, kSprint.y)});
     frame();
     EXPECT_TRUE(world.input().wasPressed("Sprint"));
+    // A finger that went down since the last frame is forgotten too.
+    send({touch(SDL_FINGERDOWN, 2, kAttack.x, kAttack.y)});
     input->releaseAll();
     frame();
     EXPECT_EQ(stick(), Vec2(0, 0));
-    EXPECT_FALSE(world.input().wasPressed("Sprint"));
+    EXPECT_TRUE(pressed().empty());
+    // The releases that do come later are no harm, and the next finger on the view steers.
+    send({touch(SDL_FINGERUP, 1, kSprint.x, kSprint.y), motion(300, 100),
+          touch(SDL_FINGERDOWN, 3, 500, 500), touch(SDL_FINGERMOTION, 3, 540, 500)});
+    frame();
+    EXPECT_NEAR(stick().x, 0.5f, 1e-4);
+    EXPECT_TRUE(pressed().empty());
 }
 
 }  // namespace
