@@ -3,8 +3,8 @@
 # clock, losing the keyboard focus to the root window in the middle of a level (xdotool moves
 # the focus from outside, as a window manager would):
 #   paused  level 2 in play, its Pause button on screen: losing the focus presses it (the pause
-#           panel, time scale 0); the panel is still there when the focus returns, and the
-#           game's P key then resumes.
+#           panel, time scale 0); losing it again while paused only holds the game; the panel
+#           is still there when the focus returns, and the game's P key then resumes.
 #   held    level 1 in play, its tutorial still hiding the Pause button: losing the focus holds
 #           the game (no frame runs, so the HUD clock writes nothing) until the focus returns,
 #           and the level plays on from there.
@@ -79,14 +79,18 @@ play() {
     wait_until "level play" reached "$start"
 }
 
-# Moves the keyboard focus to the root window, away from the game.
+# lost_focus N: the game has logged N or more focus losses.
+lost_focus() { [ "$(grep -cF '"text":"window lost focus' "$trace" 2>/dev/null)" -ge "$1" ]; }
+
+# unfocus [N]: moves the keyboard focus to the root window, away from the game, and waits for
+# the game's Nth focus-lost line (default the first).
 unfocus() {
     local root
     root=$(xdotool search --maxdepth 0 --name '')  # depth 0: the root window itself
     [ -n "$root" ] || fail "$case: no root window"
     timeout "$patience" xdotool windowfocus --sync "$root" ||
         fail "$case: cannot move the focus to the root window"
-    wait_until "focus-lost line" has '"text":"window lost focus'
+    wait_until "focus-lost line ${1:-1}" lost_focus "${1:-1}"
 }
 
 # Gives the game's window the keyboard focus.
@@ -116,6 +120,15 @@ case "$case" in
             '"ev":"button_clicked","path":"/ControlsCanvas/Controls/Pause"' \
             '"ev":"time_scale","scale":0' '"ev":"panel_shown","path":"/Canvas/PausePanel"' \
             '"text":"window lost focus: game paused"'
+        sleep 1
+        # Losing the focus again while paused holds the game and leaves the panel alone.
+        focus_game
+        sleep 1
+        unfocus 2
+        [ "$(grep -cF '"ev":"button_clicked","path":"/ControlsCanvas/Controls/Pause"' \
+            "$trace")" -eq 1 ] || fail "paused: Pause was pressed again while paused"
+        has '"text":"window lost focus: game held until it returns"' ||
+            fail "paused: the second focus loss did not hold the game"
         sleep 1
         focus_game
         # Back in the window the pause panel waits for the player: P resumes the level.
