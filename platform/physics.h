@@ -215,9 +215,10 @@ class PhysicsWorld {
     // caller's job: pass the fall as the motion's y. The foot never ends below the terrain
     // surface, nor the capsule inside a solid collider. Triggers never block it.
     // A disabled character moves by `motion` without collision and is not grounded.
-    // Cost: with no collider other than the terrain near, one broadphase query and the height
-    // samples (under a microsecond); near colliders, a few capsule sweeps against them (about
-    // 2 µs each, 8 µs for a move pressed against a wall).
+    // Cost: with nothing but the terrain near, the height samples and a look into the world's
+    // own grids of characters and obstacles (0.35 to 0.6 µs a move for 1,000 to 10,000 movers);
+    // other characters near add a closed-form capsule test each (tens of nanoseconds); a solid
+    // collider near adds capsule sweeps against the solids (one to two µs each).
     virtual MoveResult moveCharacter(ColliderId id, const Vec3& motion) = 0;
     // The grounded flag of the character's last move (false before its first move).
     virtual bool isGrounded(ColliderId id) const = 0;
