@@ -466,6 +466,8 @@ void World::processDestruction() {
         }
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();
+        // Held here as well: an object already out of the world may be owned only by whoever
+        // asked for its destruction, and an earlier tree's onDestroy may let go of it.
         std::vector<SceneObject*> doomed;
         std::vector<std::shared_ptr<SceneObject>> held;
         for (auto& weak : queue)
