@@ -7,6 +7,7 @@
 #include "engine/render/chase_camera.h"
 #include "engine/render/cut_scene_shot.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/world_bar.h"
 #include "engine/scenery/forest.h"
 #include "engine/ui/register_ui.h"
 #include "game/register_game_types.h"
@@ -20,6 +21,7 @@ void registerAllComponentTypes() {
     registerNavigationTypes();
     registerAnimationTypes();
     MeshRenderer::registerType();
+    WorldBar::registerType();
     ChaseCamera::registerType();
     CutSceneShot::registerType();
     Forest::registerType();

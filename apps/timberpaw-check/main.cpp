@@ -7,7 +7,10 @@
 //   timberpaw-check [--content DIR]
 //
 // Prints "ok  <scene> (<n> objects)" per good scene and "ok  <scene>: <n> levels" per scene
-// with good levels on stdout, and each error on stderr.
+// with good levels on stdout, then "unused  <type>: <reason>" for every registered component
+// type that no scene places (or "unused types: none"), and each error on stderr. The reasons
+// come from DIR/unplaced_types.json; when that file is there, a type it does not explain is an
+// error (apps/timberpaw-check/type_use.h).
 // Exit status: 0 when every scene is valid, 1 when any is not (or the build list is bad),
 // 2 on a bad command line.
 #include <cstdio>
@@ -19,7 +22,9 @@
 
 #include "apps/common/component_types.h"
 #include "apps/timberpaw-check/level_check.h"
+#include "apps/timberpaw-check/type_use.h"
 #include "engine/log.h"
+#include "engine/reflection.h"
 #include "engine/scene_data.h"
 #include "engine/scene_manager.h"
 
@@ -53,6 +58,26 @@ std::string sceneLabel(const std::filesystem::path& scene, const std::filesystem
     return relative.empty() ? scene.string() : relative.generic_string();
 }
 
+// Prints the registered component types that no scene places, each with its reason; returns
+// true when the content leaves one unexplained (see apps/timberpaw-check/type_use.h).
+bool reportTypeUse(const std::vector<std::filesystem::path>& scenes,
+                   const std::filesystem::path& content) {
+    const tp::TypeUseReport report =
+        tp::checkTypeUse(tp::types().names(), scenes, content / "unplaced_types.json");
+    if (report.unplaced.empty()) std::cout << "unused types: none\n";
+    for (const tp::UnplacedType& t : report.unplaced) {
+        std::cout << "unused  " << t.name;
+        if (t.awaiting)
+            std::cout << ": awaiting placement (" << t.reason << ")";
+        else if (!t.reason.empty())
+            std::cout << ": " << t.reason;
+        std::cout << "\n";
+    }
+    for (const std::string& problem : report.problems)
+        tp::logError(problem);
+    return !report.problems.empty();
+}
+
 int check(const std::filesystem::path& content) {
     auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");
     if (!buildList) {
@@ -84,6 +109,7 @@ int check(const std::filesystem::path& content) {
             ++bad;
         }
     }
+    if (reportTypeUse(buildList.value(), content)) ++bad;
     std::cout << std::flush;
     if (bad > 0) {
         tp::logError(std::to_string(bad) + " of " + std::to_string(buildList->size()) +

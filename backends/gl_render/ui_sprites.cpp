@@ -8,14 +8,17 @@ namespace tp {
 
 namespace {
 
+// The warm rim of a portrait medallion.
+constexpr Color kRim{0.86f, 0.62f, 0.30f, 1};
+
 struct NamedStyle {
     std::string_view name;
     SpriteStyle style;
 };
 
 // Colours of the game's own UI: warm wood and forest tones over dark, calm panels.
-const std::array<NamedStyle, 11>& namedStyles() {
-    static const std::array<NamedStyle, 11> styles{{
+const std::array<NamedStyle, 15>& namedStyles() {
+    static const std::array<NamedStyle, 15> styles{{
         {"", {SpriteShape::Rect, {1, 1, 1, 1}, {}, 0, 0, 0, false}},
         {"panel",
          {SpriteShape::Rounded,
@@ -69,6 +72,11 @@ const std::array<NamedStyle, 11>& namedStyles() {
         {"circle", {SpriteShape::Ellipse, {1, 1, 1, 1}, {}, 0, 0, 1, false}},
         {"dot", {SpriteShape::Ellipse, {1, 1, 1, 1}, {}, 0, 0, 1, false}},
         {"marker", {SpriteShape::Ellipse, {0.92f, 0.30f, 0.20f, 1}, {1, 1, 1, 1}, 3, 0, 1, false}},
+        // The wolves' portraits: the fill is the coat, the edge the medallion's rim.
+        {"wolf_grey", {SpriteShape::WolfHead, {0.56f, 0.57f, 0.60f, 1}, kRim, 3, 0, 1, false}},
+        {"wolf_brown", {SpriteShape::WolfHead, {0.50f, 0.34f, 0.20f, 1}, kRim, 3, 0, 1, false}},
+        {"wolf_white", {SpriteShape::WolfHead, {0.93f, 0.93f, 0.90f, 1}, kRim, 3, 0, 1, false}},
+        {"wolf_black", {SpriteShape::WolfHead, {0.13f, 0.13f, 0.15f, 1}, kRim, 3, 0, 1, false}},
     }};
     return styles;
 }
@@ -92,6 +100,7 @@ Polygon outline(SpriteShape shape, const PixelRect& rect, float radius, int segm
         case SpriteShape::Pill:
             return roundedRectPolygon(rect, std::min(rect.width, rect.height) / 2, segments);
         case SpriteShape::Ellipse:
+        case SpriteShape::WolfHead:
             return ellipsePolygon(rect, segments);
     }
     return {};
@@ -106,6 +115,7 @@ int segmentsFor(SpriteShape shape, const PixelRect& rect, float radius) {
         case SpriteShape::Pill:
             return cornerSegments(std::min(rect.width, rect.height) / 2);
         case SpriteShape::Ellipse:
+        case SpriteShape::WolfHead:
             return ellipseSegments(rect);
     }
     return 1;
@@ -128,6 +138,43 @@ void emitFilled(UiBatch& batch, const Polygon& piece, const PixelRect& rect, Fil
             return;
         }
     }
+}
+
+Color mixed(const Color& a, const Color& b, float t) {
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a};
+}
+
+// A wolf's head seen from the front on a dark medallion with a rim: two ears, the face, a
+// lighter muzzle, amber eyes and a dark nose, each piece convex. Points are in the unit square
+// of rect, y down.
+void drawWolfHead(UiBatch& batch, const SpriteStyle& style, const PixelRect& rect,
+                  const Color& tint, float pixelsPerUnit) {
+    auto at = [&](float u, float v) {
+        return Vec2{rect.x + rect.width * u, rect.y + rect.height * v};
+    };
+    auto disc = [&](float u, float v, float r, const Color& c) {
+        const PixelRect d{rect.x + rect.width * (u - r), rect.y + rect.height * (v - r),
+                          rect.width * 2 * r, rect.height * 2 * r};
+        batch.addPolygon(ellipsePolygon(d), multiply(c, tint));
+    };
+    const float edge = std::min(style.edgeWidth * pixelsPerUnit, rect.width * 0.2f);
+    batch.addPolygon(ellipsePolygon(rect), multiply(style.edge, tint));
+    batch.addPolygon(ellipsePolygon(inset(rect, edge)), multiply({0.10f, 0.12f, 0.16f, 1}, tint));
+    const Color coat = multiply(style.fill, tint);
+    const Color innerEar = multiply(mixed(style.fill, {0, 0, 0, 1}, 0.45f), tint);
+    const Color muzzle = multiply(mixed(style.fill, {1, 1, 1, 1}, 0.35f), tint);
+    batch.addPolygon({at(0.22f, 0.44f), at(0.29f, 0.12f), at(0.46f, 0.33f)}, coat);
+    batch.addPolygon({at(0.54f, 0.33f), at(0.71f, 0.12f), at(0.78f, 0.44f)}, coat);
+    batch.addPolygon({at(0.27f, 0.38f), at(0.30f, 0.21f), at(0.39f, 0.32f)}, innerEar);
+    batch.addPolygon({at(0.61f, 0.32f), at(0.70f, 0.21f), at(0.73f, 0.38f)}, innerEar);
+    batch.addPolygon({at(0.22f, 0.42f), at(0.40f, 0.29f), at(0.60f, 0.29f), at(0.78f, 0.42f),
+                      at(0.74f, 0.62f), at(0.58f, 0.82f), at(0.42f, 0.82f), at(0.26f, 0.62f)},
+                     coat);
+    batch.addPolygon({at(0.41f, 0.58f), at(0.59f, 0.58f), at(0.56f, 0.84f), at(0.44f, 0.84f)},
+                     muzzle);
+    disc(0.39f, 0.49f, 0.04f, {0.96f, 0.74f, 0.28f, 1});
+    disc(0.61f, 0.49f, 0.04f, {0.96f, 0.74f, 0.28f, 1});
+    disc(0.50f, 0.81f, 0.05f, {0.05f, 0.05f, 0.06f, 1});
 }
 
 Color withAlpha(const Color& c, float alpha) {
@@ -162,6 +209,10 @@ const SpriteStyle& sliderFillStyle() {
 void drawSprite(UiBatch& batch, const SpriteStyle& style, const PixelRect& rect, const Color& tint,
                 FillMethod method, float fill, float pixelsPerUnit) {
     if (rect.width <= 0 || rect.height <= 0) return;
+    if (style.shape == SpriteShape::WolfHead) {
+        drawWolfHead(batch, style, rect, tint, pixelsPerUnit);
+        return;
+    }
     const float f = method == FillMethod::None ? 1 : std::clamp(fill, 0.0f, 1.0f);
     const float radius = style.cornerRadius * pixelsPerUnit;
     const int segments = segmentsFor(style.shape, rect, radius);

@@ -6,10 +6,11 @@
 // edge; "ad_panel" a slate rounded panel; "button" an amber rounded button; "level_button" a
 // green disc; "bar" a light pill over a faint track (a progress bar); "toggle_on" and
 // "toggle_off" green and grey pills; "circle" and "dot" white discs; "marker" a red disc with a
-// white edge. Any other name draws a rounded rectangle of the image's colour (the renderer
-// reports the name once).
-// Textures: "" a plain rectangle of the colour; "loading" a dusk sky over a tree line. Any other
-// name draws a plain rectangle of the colour.
+// white edge; "wolf_grey", "wolf_brown", "wolf_white" and "wolf_black" a wolf's head in that
+// coat on a dark medallion with a warm rim (drawn whole, whatever the fill). Any other name draws a
+// rounded rectangle of the image's colour (the renderer reports the name once). Textures: "" a
+// plain rectangle of the colour; "loading" a dusk sky over a tree line. Any other name draws a
+// plain rectangle of the colour.
 #pragma once
 
 #include <string_view>
@@ -21,7 +22,7 @@
 
 namespace tp {
 
-enum class SpriteShape { Rect, Rounded, Pill, Ellipse };
+enum class SpriteShape { Rect, Rounded, Pill, Ellipse, WolfHead };
 
 struct SpriteStyle {
     SpriteShape shape = SpriteShape::Rect;

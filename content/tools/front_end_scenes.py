@@ -17,7 +17,7 @@ uses too. Edit the tables below and run it again:
 import json
 import os
 
-from gameplay_creatures import wolf_model
+from gameplay_creatures import WOLVES, wolf_model
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENES = os.path.join(HERE, "..", "scenes")
@@ -26,6 +26,9 @@ SCENES = os.path.join(HERE, "..", "scenes")
 WOLF_SELECTION_SCENE = 1
 LEVEL_SELECTION_SCENE = 2
 GAMEPLAY_SCENE = 3
+
+# The portrait of each wolf, in wolf-index order (the UI draws them in each wolf's coat).
+WOLF_PICTURES = ["wolf_" + w["name"] for w in WOLVES]
 
 PACKAGE_NAME = "org.timberpaw.game"
 INTERSTITIAL_IDS = ["sim-interstitial-test"]
@@ -196,6 +199,13 @@ def canvas(children, sort_order=0):
             "children": children}
 
 
+def slide_in(obj, edge, smooth=0.25):
+    """The panel slides in from the given screen edge each time it opens."""
+    obj["components"].append({"type": "UISlideIn", "fields": {"slideType": edge,
+                                                              "smooth": smooth}})
+    return obj
+
+
 # --- main menu ------------------------------------------------------------------------------
 
 MENU = "/Menu"
@@ -346,10 +356,49 @@ def wolf_call(method, arg=None):
     return call(WOLVES, "wolfSelection", method, arg)
 
 
+def coins_call(method):
+    return call("/Coins", "RewardedCoins", method)
+
+
+COINS_REWARD = 100
+
+
+def coins_offer():
+    """The balance in the bottom-right corner with the button that offers coins for a video,
+    the offer itself and the panel shown when no video can be had."""
+    return [
+        {"name": "Coins", "components": [rect((-MARGIN, MARGIN), (400, 72), BOTTOM_RIGHT)],
+         "children": [
+             plate("Plate", (0, 0), (190, 72), RIGHT),
+             label("Balance", "0 $", (-20, 0), (150, 60), 32, TITLE, alignment="right",
+                   anchor=RIGHT),
+             button("AddButton", [coins_call("WatchAdForCoins")], "+%d $" % COINS_REWARD,
+                    (-202, 0), (180, 64), anchor=RIGHT, font_size=28)]},
+        slide_in(panel("WatchAdForCoins", [
+            label("Offer", "Watch a short video and get", (0, 50), (520, 44), 28),
+            label("Reward", "%d $" % COINS_REWARD, (0, -5), (520, 60), 48, TITLE),
+            # Watching is on the left, where keyboard focus starts.
+            button("WatchButton", [coins_call("ShowRewardedAd")], "Watch video", (-135, -105),
+                   (250, 72)),
+            button("LaterButton", [coins_call("watchLater")], "No thanks", (135, -105),
+                   (250, 72), secondary=True)],
+            card=(620, 360), heading="Free coins"), "FromBottom"),
+        panel("CoinsNoInternet", [
+            label("Message", "No video is available right now.", (0, 20), (520, 110)),
+            button("OkButton", [coins_call("noInternetOk")], "OK", (0, -105), (250, 72))],
+            card=(620, 360), heading="Sorry")]
+
+
 def wolf_selection():
     views = ["/ViewingPositions/Wolf%d" % i for i in range(4)]
     return {"name": "wolf_selection", "objects": [
         {"name": "Sounds", "children": [sound("Click", "click"), sound("Arrow", "arrow")]},
+        {"name": "Coins", "components": [{"type": "RewardedCoins", "fields": {
+            "watchAdForCoins": "/Canvas/WatchAdForCoins",
+            "noInternet": "/Canvas/CoinsNoInternet",
+            "normalBtnSound": "/Sounds/Click"}}]},
+        {"name": "Wallet", "components": [{"type": "ManageCoins", "fields": {
+            "showCoins": "/Canvas/Coins/Balance"}}]},
         camera("WolfCamera", (0, VIEW_HEIGHT, -VIEW_DISTANCE), (10, 0, 0)),
         {"name": "Meadow", "components": [{"type": "Terrain", "fields": {
             "width": 65, "depth": 49, "origin": [-14, 0, -16], "hillHeight": 0.6,
@@ -391,6 +440,7 @@ def wolf_selection():
             button("PlayButton", [wolf_call("play")], "Play", (0, 40), (340, 96),
                    interactable=False, anchor=BOTTOM),
             back_button(wolf_call("backBtn")),
+            *coins_offer(),
             load_screen(LEVEL_SELECTION_SCENE)])]}
 
 
@@ -412,10 +462,46 @@ def level_button(n):
                   font_size=56)
 
 
+CONTROLS_HELP = [
+    ("Move", "W A S D or the arrows, or drag on the view"),
+    ("Sprint", "hold Shift or the Sprint button"),
+    ("Attack", "Space, J or the Attack button"),
+    ("Super attacks", "1, 2 or K, L, or their buttons"),
+    ("Pause", "P or the Pause button"),
+]
+
+
+def controls_panel():
+    """How the wolf is played, opened from the level selection before a level starts."""
+    rows = []
+    for i, (what, keys) in enumerate(CONTROLS_HELP):
+        y = 120 - i * 52
+        rows.append(label("What%d" % i, what, (-250, y), (200, 44), 28, TITLE, alignment="left"))
+        rows.append(label("Keys%d" % i, keys, (110, y), (520, 44), 24, alignment="left"))
+    rows.append(button("CloseButton", [call("/ControlsHelp", "UIManager", "HideMenu")], "Close",
+                       (0, -180)))
+    return slide_in(panel("ControlsPanel", rows, card=(860, 520), heading="How to play"),
+                    "FromTop")
+
+
+def chosen_wolf():
+    """The portrait of the wolf chosen on the wolf selection, in the top-left corner."""
+    return {"name": "YourWolf", "components": [rect((MARGIN, -MARGIN), (250, 96), TOP_LEFT)],
+            "children": [
+                plate("Plate", (0, 0), (250, 96), LEFT),
+                {"name": "Picture", "components": [
+                    rect((10, 0), (80, 80), LEFT), image(WOLF_PICTURES[0]),
+                    {"type": "changeRenderer", "fields": {"images": WOLF_PICTURES}}]},
+                label("Caption", "Your wolf", (100, 0), (140, 44), 26, alignment="left",
+                      anchor=LEFT)]}
+
+
 def level_selection():
     return {"name": "level_selection", "objects": [
         {"name": "Sounds", "children": [sound("Click", "click"),
                                         sound("LevelSelect", "level_select")]},
+        {"name": "ControlsHelp", "components": [{"type": "UIManager", "fields": {
+            "panelMenu": "/Canvas/ControlsPanel"}}]},
         camera("LevelCamera", (0, 1.5, -6), (5, 0, 0)),
         {"name": "LevelSelection", "components": [{"type": "LevelSelection", "fields": {
             "LoadScreen": "/Canvas/LoadScreen",
@@ -427,6 +513,11 @@ def level_selection():
             {"name": "Levels", "components": [stretch()],
              "children": [level_button(n) for n in range(1, 11)]},
             back_button(level_call("BackBtn")),
+            chosen_wolf(),
+            button("ControlsButton", [call("/ControlsHelp", "UIManager", "ShowMenu")],
+                   "How to play", (-MARGIN, MARGIN), (240, 64), secondary=True,
+                   anchor=BOTTOM_RIGHT, font_size=26),
+            controls_panel(),
             load_screen(GAMEPLAY_SCENE)])]}
 
 

@@ -124,6 +124,41 @@ def model_parts(kind, color=None, leg_color=None, size=1.0):
                  shape("box", (tw * s, th * s, tl * s), k["color"], (0, 0, -tl * 0.5 * s)))]
 
 
+def slope_alignment(height):
+    """Tilts a body to the slope under it: the ground probe starts half the body's height up,
+    so it never starts below the ground it stands on."""
+    return {"type": "adjustSlope", "fields": {"originOffset": [0, round(height * 0.5, 3), 0],
+                                              "maxRayDist": 20}}
+
+
+# Width of an animal's health bar, in metres, by kind.
+BAR_WIDTH = {"deer": 0.9, "boar": 0.9, "hare": 0.6, "wolf": 0.9, "bear": 1.3}
+
+
+def health_bar(kind, size, health):
+    """The bar over an animal's head that shows what is left of its health. It always faces the
+    way the camera looks; the bar is full at the animal's starting health (the health object
+    writes health / 100 into it)."""
+    k = KINDS[kind]
+    width = BAR_WIDTH[kind] * size
+    top = (k["headAt"][1] + k["head"][1] * 0.5) * size + 0.45
+    full = round(health / 100, 3)
+    return {"name": "HealthBar", "transform": {"position": [0, round(top, 3), 0]},
+            "components": [
+                {"type": "Slider", "fields": {"value": full, "maxValue": full}},
+                {"type": "billboardBar", "fields": {"m_Camera": "/CameraRig"}},
+                {"type": "WorldBar", "fields": {"fill": "Fill", "width": width}}],
+            "children": [
+                {"name": "Back", "components": [{"type": "MeshRenderer", "fields": {
+                    "shape": "box", "size": [width + 0.06, 0.14, 0.02],
+                    "color": [0.05, 0.05, 0.06], "castShadows": False}}]},
+                # In front of the back plate as the camera sees it (the bar looks along +z).
+                {"name": "Fill", "transform": {"position": [0, 0, -0.02]},
+                 "components": [{"type": "MeshRenderer", "fields": {
+                     "shape": "box", "size": [width, 0.09, 0.02],
+                     "color": [1.0, 0.32, 0.22], "castShadows": False}}]}]}
+
+
 def animal(kind, path, position, box=15.0, target=False, pursuer=False, marker=None,
            health=100, speed_scale=1.0, bite=10, size=1.0):
     """One animal at position (x, y, z), y above the ground: it falls to it at the start.
@@ -137,7 +172,7 @@ def animal(kind, path, position, box=15.0, target=False, pursuer=False, marker=N
     radius, height = k["mover"]
     hw, hh, hl = k["health"]
     health_fields = {"Damage": 50, "Health": health, "Animation": path, "AnimString": "death",
-                     "HitString": "hurt"}
+                     "HitString": "hurt", "Slider": path + "/HealthBar"}
     if pursuer:
         health_fields["mAttackTrigger"] = path + "/Jaws"
     health_components = [
@@ -151,14 +186,16 @@ def animal(kind, path, position, box=15.0, target=False, pursuer=False, marker=N
             "Meter": "/MarkersCanvas/%s/Distance" % marker, "offSet": [0, 40, 0]}})
     children = model_parts(kind, size=size) + [
         {"name": "Health", "tag": "Enemy" if target else "Untagged", "layer": 2,
-         "components": health_components}]
+         "components": health_components},
+        health_bar(kind, size, health)]
     if pursuer:
         children.append({"name": "Jaws", "layer": 2,
                          "transform": {"position": [0, k["headAt"][1] * size,
                                                     (k["headAt"][2] + 0.5) * size]},
                          "components": [
-                             {"type": "BoxCollider", "fields": {"size": [1.0, 1.0, 1.2],
-                                                                "isTrigger": True}},
+                             # Live only around a strike: the attack clip's events switch it.
+                             {"type": "BoxCollider", "enabled": False,
+                              "fields": {"size": [1.0, 1.0, 1.2], "isTrigger": True}},
                              {"type": "AnimalAttack", "enabled": False,
                               "fields": {"damage": bite}}]})
     components = [
@@ -178,6 +215,10 @@ def animal(kind, path, position, box=15.0, target=False, pursuer=False, marker=N
             "speed": k["run"] * speed_scale, "stoppingDistance": 1.4 * size,
             "radius": radius * size, "height": height * size, "acceleration": 12}})
         components.append({"type": "FollowPlayer", "fields": {"EnemyHealth": path + "/Health"}})
+        components.append({"type": "AttackTriggerToggle",
+                           "fields": {"attackTriggers": [path + "/Jaws"]}})
+    # Last, so the tilt to the ground is what the frame ends with.
+    components.append(slope_alignment(height * size))
     return {"name": name, "tag": "Untagged", "layer": 2,
             "transform": {"position": list(position)},
             "components": components, "children": children}
@@ -213,5 +254,6 @@ def companion(path):
                 {"type": "Animator", "fields": {
                     "clips": "animation/wolf.json", "defaultState": "Idle",
                     "states": [{"name": "Idle", "clip": "idle"}, {"name": "Run", "clip": "run"}]}},
-                {"type": "PlayerCompanion"}],
+                {"type": "PlayerCompanion"},
+                slope_alignment(1.0)],
             "children": parts}

@@ -8,7 +8,8 @@ animals sit on the ground wherever the hills are.
 """
 import math
 
-from gameplay_creatures import WOLVES, animal, companion, model_parts, wolf_model
+from gameplay_creatures import (WOLVES, animal, companion, model_parts, slope_alignment,
+                                wolf_model)
 import terrain_model
 
 MANAGER = "/GameManager"
@@ -41,10 +42,12 @@ def goal(name, position, size=(6, 12, 6)):
                            goal_post(0.5 - GOAL_LIFT)]}
 
 
-def fail_volume(name, position, size, yaw=0.0):
+def fail_volume(name, position, size, yaw=0.0, kind="failLevel"):
+    """A volume that fails the level when the wolf enters it: failLevel over deep water, and
+    Plane (the same volume under its other name) as the floor plane of a ravine."""
     return {"name": name, "transform": {"position": list(position), "rotation": [0, yaw, 0]},
             "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
-                           {"type": "failLevel"}]}
+                           {"type": kind}]}
 
 
 def countdown(controls="/ControlsCanvas/Controls"):
@@ -335,7 +338,7 @@ def water_and_falls(level):
                     objects.append(fail_volume(
                         "Deep" + tag, (r2(cx), r2((bed - 1 + top) * 0.5), r2(cz)),
                         (r2(channel["width"] * 0.5), r2(top - bed + 1), r2(piece + 0.5)),
-                        r2(yaw)))
+                        r2(yaw), "failLevel" if group == "rivers" else "Plane"))
     return objects
 
 
@@ -545,8 +548,14 @@ def wolf(i):
                     "attackVolume": "L Hand",
                     "walkSpeed": w["walk"], "sprintSpeed": w["sprint"], "maxHealth": w["health"],
                     "onDeath": [call("LevelFailed", component="GamePlayManager")]}},
-                {"type": "Animation", "fields": {"clips": "animation/wolf.json",
-                                                 "defaultClip": "idle"}}],
+                # The wolf lies at its start point while the story is read and gets up when
+                # the task starts (the story's OK button starts its locomotion).
+                {"type": "Animator", "fields": {
+                    "clips": "animation/wolf.json", "defaultState": "Rest",
+                    "states": [{"name": "Rest", "clip": "rest"}, {"name": "Idle", "clip": "idle"}],
+                    "transitions": [{"from": "Rest", "to": "Idle", "bool": "isStarted",
+                                     "fade": 0.5}]}},
+                slope_alignment(1.2)],
             "children": wolf_model(i) + [
                 {"name": "L Hand", "active": False,
                  "transform": {"position": [0, 0.6, 0.9 * s]},

@@ -16,7 +16,7 @@ OUT = os.path.join(HERE, "..", "scenes", "gameplay.json")
 
 from gameplay_levels import (MANAGER, call, companions, levels, markers_canvas, start_points,
                              wolves)
-from front_end_scenes import (BOTTOM_LEFT, BOTTOM_RIGHT, CENTRE, LEFT, MARGIN, SOFT_TEXT, TITLE,
+from front_end_scenes import (WOLF_PICTURES, BOTTOM_LEFT, BOTTOM_RIGHT, CENTRE, LEFT, MARGIN, SOFT_TEXT, TITLE,
                               TOP, TOP_LEFT, TOP_RIGHT, button, image, label, load_screen, panel,
                               plate, rect, stretch, text)
 
@@ -41,6 +41,7 @@ SUPER2 = ((-135, 320), 104)
 SUPER_FACE = 92
 PAUSE = ((-MARGIN, -MARGIN), (72, 72))
 STORY = ((-MARGIN - 72 - 12, -MARGIN), (120, 72))
+RESET = ((-MARGIN - 72 - 12, -MARGIN - 72 - 12), (120, 56))
 
 
 def gbutton(name, *calls, caption="", position=(0, 0), size=(300, 72), secondary=False,
@@ -98,6 +99,8 @@ def controls():
                 anchor=TOP_RIGHT, font_size=34),
         gbutton("Story", call("showStory"), caption="Story", position=STORY[0], size=STORY[1],
                 anchor=TOP_RIGHT, font_size=28),
+        gbutton("Reset", call("Reset"), caption="Reset", position=RESET[0], size=RESET[1],
+                secondary=True, anchor=TOP_RIGHT, font_size=24),
         round_control("Attack", *ATTACK, ATTACK_COLOR, "Attack", 30,
                       extra=[{"type": "OnScreenButton", "fields": {"buttonName": "Attack"}}]),
         round_control("Sprint", *SPRINT, SPRINT_COLOR, "Sprint", 24,
@@ -153,9 +156,10 @@ def hud():
         {"name": "HealthBar", "components": [
             rect((MARGIN + 56, -MARGIN - 21), (300, 30), TOP_LEFT),
             {"type": "Slider", "fields": {"value": 1}}],
+         # The portrait of the wolf being played, beside its health.
          "children": [{"name": "Icon", "components": [
-             rect((-12, 0), (46, 46), LEFT, (1, 0.5)), image("circle", [0.86, 0.24, 0.24, 1]),
-             text("+", 34)]}]}]}
+             rect((-8, 0), (60, 60), LEFT, (1, 0.5)), image(WOLF_PICTURES[0]),
+             {"type": "changeRenderer", "fields": {"images": WOLF_PICTURES}}]}]}]}
 
 
 def minimap():
@@ -202,7 +206,8 @@ def story_panel():
         {"name": "TaskText", "components": [
             rect((0, 5), (760, 260)), text("", 30, alignment="left"),
             {"type": "BookReadingScript"}]},
-        gbutton("OkButton", call("DestOk"), caption="OK", position=(0, -170), size=(240, 72))],
+        gbutton("OkButton", call("DestOk"), call("startLocomotion", component="eventMethods"),
+                caption="OK", position=(0, -170), size=(240, 72))],
         card=(860, 480), heading="Your task", y=0)
 
 
@@ -256,6 +261,7 @@ def scene():
         {"name": "GameManager", "components": [
             {"type": "GamePlayManager"},
             {"type": "GamePlayBtns"},
+            {"type": "eventMethods"},
             {"type": "SoundController", "fields": {
                 "gamePlayBGM": "/Sounds/GamePlayMusic",
                 "normalBtnSound": "/Sounds/Click",

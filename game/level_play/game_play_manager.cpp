@@ -27,6 +27,8 @@ void GamePlayManager::describe(tp::TypeBuilder<GamePlayManager>& t) {
 
 void GamePlayManager::awake() {
     instance = this;
+    // The screen label the coins offer reads: it stays 4 after the menu music object goes.
+    BGMLoop::activeScene = 4;
     if (GamePlayReferences* refs = GamePlayReferences::Instance)
         for (const auto& level : refs->Levels)
             setActiveIfAlive(level, false);

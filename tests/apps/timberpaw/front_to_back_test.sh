@@ -48,7 +48,7 @@ in_order "$t" \
     '"ev":"panel_shown","path":"/Canvas/WatchAdRevive"' \
     '"format":"rewarded","unit":"sim-rewarded-test","result":"earned_reward"' \
     '"ev":"ad_callback","callback":"success"' \
-    '"ev":"player_respawned","x":0' \
+    '"ev":"player_respawned"' \
     '"id":"GamePlay:RewardGiven_Revived:1"' '"action":"reward_received","type":"rewarded_video","sdk":"GamePlay","placement":"1"' \
     '"ev":"scene_loaded","index":0' '"ev":"quit"'
 # Every loading screen takes 3 scaled seconds at least.
@@ -58,8 +58,12 @@ at_least_three "$t" '"path":"/Canvas/Levels/Level2"' '"index":3'
 at_least_three "$t" '"path":"/Canvas/LevelComplete/NextButton"' '"index":3'
 at_least_three "$t" '"path":"/Canvas/PausePanel/MenuButton"' '"index":0'
 # The revive puts the wolf 30 units ahead of level 3's start (0, -60, facing +z) at the
-# terrain's height there.
-grep -qE '"ev":"player_respawned","x":0,"y":[0-9.]+,"z":-30' "$t" || fail "revive not 30 units ahead"
+# terrain's height there; the wolf stands tilted to the slope there, so its facing leans a
+# little off the axis.
+grep -F '"ev":"player_respawned"' "$t" | head -1 |
+    sed -E 's/.*"x":([-0-9.e+]+),"y":[-0-9.e+]+,"z":([-0-9.e+]+).*/\1 \2/' |
+    awk '{ exit !($1 > -0.5 && $1 < 0.5 && $2 > -30.5 && $2 < -29.5) }' ||
+    fail "revive not 30 units ahead"
 # One menu music object at a time: registered in the menu, destroyed by the gameplay scene,
 # registered anew by the next menu.
 music=$(grep -F '"ev":"menu_music"' "$t" | sed -E 's/.*"event":"([a-z_]+)".*/\1/' | tr '\n' ' ')

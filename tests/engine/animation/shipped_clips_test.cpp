@@ -28,7 +28,13 @@ TEST(ShippedClips, EveryKindLoadsWithTheSixClipsOnTheModelsParts) {
         auto read = readClipSet(clipFile(kind));
         ASSERT_TRUE(read) << read.error().message;
         const ClipSet& set = read.value();
-        ASSERT_EQ(set.clips.size(), 6u);
+        // The player's wolf also lies at rest before its first task: one more clip, looping.
+        const bool wolf = kind == "wolf";
+        ASSERT_EQ(set.clips.size(), wolf ? 7u : 6u);
+        if (wolf) {
+            EXPECT_EQ(set.clips[6].name, "rest");
+            EXPECT_TRUE(set.clips[6].loop);
+        }
         for (std::size_t i = 0; i < 6; ++i) {
             EXPECT_EQ(set.clips[i].name, kClips[i]);
             // Gaits and idling loop; a strike, a flinch and a fall play once and hold.
@@ -42,19 +48,31 @@ TEST(ShippedClips, EveryKindLoadsWithTheSixClipsOnTheModelsParts) {
     }
 }
 
-// What a pursuer's strike events reach: the attack clip opens and closes the jaws once each.
+// What a pursuer's strike events reach: the attack clip opens and closes the jaws once each,
+// and switches the jaws' collider on before the bite and off after it.
 class StrikeReceiver : public Component {
   public:
     int opened = 0;
     int closed = 0;
+    std::vector<std::string> order;
     static void describe(TypeBuilder<StrikeReceiver>& t) {
         t.method("TriggerEnable", &StrikeReceiver::open)
-            .method("TriggerDisabled", &StrikeReceiver::close);
+            .method("TriggerDisabled", &StrikeReceiver::close)
+            .method("enableCollider", &StrikeReceiver::colliderOn)
+            .method("disableCollider", &StrikeReceiver::colliderOff);
     }
 
   private:
-    void open() { ++opened; }
-    void close() { ++closed; }
+    void open() {
+        ++opened;
+        order.push_back("open");
+    }
+    void close() {
+        ++closed;
+        order.push_back("close");
+    }
+    void colliderOn() { order.push_back("collider on"); }
+    void colliderOff() { order.push_back("collider off"); }
 };
 
 // The model as the clips expect it: the seven parts under the animated object, at rest.
@@ -117,6 +135,8 @@ TEST(ShippedClips, EachClipPlaysOnAModelLegsSwingInPairsAndDeathEndsOnTheSide) {
         EXPECT_FALSE(animation->isPlaying("death"));
         EXPECT_EQ(strikes->opened, 1);
         EXPECT_EQ(strikes->closed, 1);
+        EXPECT_EQ(strikes->order,
+                  (std::vector<std::string>{"collider on", "open", "close", "collider off"}));
         EXPECT_TRUE(log.lines().empty()) << log.lines().front();
     }
 }
