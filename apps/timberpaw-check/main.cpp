@@ -73,6 +73,8 @@ bool reportTypeUse(const std::vector<std::filesystem::path>& scenes,
             std::cout << ": " << t.reason;
         std::cout << "\n";
     }
+    // The list first, then what is wrong with it, also when both go to one stream.
+    std::cout << std::flush;
     for (const std::string& problem : report.problems)
         tp::logError(problem);
     return !report.problems.empty();

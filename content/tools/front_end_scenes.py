@@ -356,6 +356,14 @@ def wolf_call(method, arg=None):
     return call(WOLVES, "wolfSelection", method, arg)
 
 
+def traced(obj):
+    """The label's text changes go to the trace."""
+    for c in obj["components"]:
+        if c["type"] == "Label":
+            c["fields"]["traced"] = True
+    return obj
+
+
 def coins_call(method):
     return call("/Coins", "RewardedCoins", method)
 
@@ -370,8 +378,8 @@ def coins_offer():
         {"name": "Coins", "components": [rect((-MARGIN, MARGIN), (400, 72), BOTTOM_RIGHT)],
          "children": [
              plate("Plate", (0, 0), (190, 72), RIGHT),
-             label("Balance", "0 $", (-20, 0), (150, 60), 32, TITLE, alignment="right",
-                   anchor=RIGHT),
+             traced(label("Balance", "0 $", (-20, 0), (150, 60), 32, TITLE, alignment="right",
+                          anchor=RIGHT)),
              button("AddButton", [coins_call("WatchAdForCoins")], "+%d $" % COINS_REWARD,
                     (-202, 0), (180, 64), anchor=RIGHT, font_size=28)]},
         slide_in(panel("WatchAdForCoins", [

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
 #include "game/front_end/load_screen.h"
 #include "tests/game/screens/front_end_run.h"
 
@@ -34,6 +38,34 @@ TEST(LevelSelection, EntryOpensEveryLevelAndDefaultsTheSound) {
         run.seconds(0.2);
         EXPECT_EQ(MobAdsNetwork::live()->statusOfBanner, BannerStatus::Hide);
     }
+}
+
+TEST(LevelSelection, ShowsTheChosenWolfsPortrait) {
+    // Index 3 is the black wolf; an index outside the four keeps the first picture.
+    for (auto [wolf, sprite] : {std::pair{0, "wolf_grey"}, std::pair{2, "wolf_white"},
+                                std::pair{3, "wolf_black"}, std::pair{7, "wolf_grey"}}) {
+        FrontEndRun run({{"Policy", 1}, {"Player", wolf}});
+        run.enter(2);
+        EXPECT_EQ(run.component<Image>("/Canvas/YourWolf/Picture")->sprite(), sprite) << wolf;
+    }
+}
+
+TEST(LevelSelection, HowToPlayOpensAndClosesItsPanel) {
+    FrontEndRun run({{"Policy", 1}});
+    run.enter(2);
+    EXPECT_FALSE(run.active("/Canvas/ControlsPanel"));
+    ASSERT_TRUE(run.click("/Canvas/ControlsButton"));
+    EXPECT_TRUE(run.active("/Canvas/ControlsPanel"));
+    // It slides down from above the screen into its place.
+    auto* rect = run.component<RectTransform>("/Canvas/ControlsPanel");
+    EXPECT_FLOAT_EQ(rect->anchoredPosition().y, Screen::size().y);
+    run.seconds(1);
+    EXPECT_NEAR(rect->anchoredPosition().y, 0, 0.5);
+    ASSERT_TRUE(run.click("/Canvas/ControlsPanel/CloseButton"));
+    EXPECT_FALSE(run.active("/Canvas/ControlsPanel"));
+    // The level buttons work as before.
+    EXPECT_TRUE(run.click(levelButton(4)));
+    EXPECT_EQ(LevelSelection::SelectedLevel, 4);
 }
 
 TEST(LevelSelection, EveryLevelButtonChoosesItsLevelAndLoadsTheGameplayScene) {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/ui/label.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/screen.h"
 #include "game/front_end/wolf_selection.h"
 #include "tests/game/screens/front_end_run.h"
 
@@ -110,6 +114,34 @@ TEST(WolfSelection, PlayReportsTheWolfInViewAndStartsTheLoadingPanel) {
         EXPECT_TRUE(screen.active("/Canvas/LoadScreen"));
         EXPECT_EQ(screen.soundsFrom("/Sounds/Click"), 1);
     }
+}
+
+TEST(WolfSelection, TheCoinsOfferSlidesUpFromBelowWhileTheScreenIsFrozen) {
+    WolfScreen screen;
+    // As the main menu does after consent; the service has its video a moment later.
+    MobAdsNetwork::live()->InitializeAds();
+    screen.seconds(1.5);
+    ASSERT_TRUE(screen.click("/Canvas/Coins/AddButton"));
+    ASSERT_TRUE(screen.active("/Canvas/WatchAdForCoins"));
+    EXPECT_EQ(screen.world->time().timeScale, 0);
+    auto y = [&] {
+        return screen.component<RectTransform>("/Canvas/WatchAdForCoins")->anchoredPosition().y;
+    };
+    // One screen below its place, then a share of the rest every frame (smooth 0.25: 15.6 %).
+    EXPECT_FLOAT_EQ(y(), -Screen::size().y);
+    screen.frames(1);
+    EXPECT_NEAR(y(), -Screen::size().y * (1 - 0.15625f), 0.01);
+    screen.frames(60);
+    EXPECT_NEAR(y(), 0, 0.5);
+    // The offer's watch button: 100 coins into the wallet and its label.
+    ASSERT_TRUE(screen.click("/Canvas/WatchAdForCoins/WatchButton"));
+    screen.seconds(6);
+    EXPECT_FALSE(screen.active("/Canvas/CoinsNoInternet"));
+    EXPECT_FALSE(screen.active("/Canvas/WatchAdForCoins"));
+    EXPECT_EQ(screen.store->getInt("Coins"), 100);
+    EXPECT_EQ(screen.component<Label>("/Canvas/Coins/Balance")->text(), "100 $");
+    const auto ids = screen.designIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), "WolfSelection:RewardGiven_Coins:1"), ids.end());
 }
 
 }  // namespace
