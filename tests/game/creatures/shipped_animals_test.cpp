@@ -182,6 +182,16 @@ TEST(ShippedAnimals, APawHitShortensTheBarAndAKillHidesIt) {
     EXPECT_FALSE(bar->activeInHierarchy());
 }
 
+TEST(ShippedAnimals, TheWolfLiesAtRestUntilItsTaskStarts) {
+    ShippedLevel l(2);
+    SceneObject* body = GamePlayReferences::Instance->Player.get()->findChild("Body");
+    const float standing = 0.72f;  // the grey wolf's body centre, standing
+    l.seconds(1);
+    EXPECT_NEAR(body->localPosition().y, standing - 0.5f, 0.05f) << "lying through the story";
+    l.startTask();
+    EXPECT_NEAR(body->localPosition().y, standing, 0.05f) << "up once the task runs";
+}
+
 TEST(ShippedAnimals, APursuersJawsAreLiveOnlyAroundItsStrike) {
     // Level 7: a boar of the whole level hunts the wolf.
     ShippedLevel l(7);
