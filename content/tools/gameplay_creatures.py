@@ -9,7 +9,10 @@ animal(kind, path, ...) builds one animal of a level:
 - a wanderer roams a box around where it stands;
 - a hunt target also carries the marker and minimap icon, and its health object is tagged
   "Enemy" so its death finishes the task;
-- a pursuer also chases the wolf along the navigation mesh and bites.
+- a pursuer also chases the wolf along the navigation mesh and bites; its jaws' collider is
+  live only around a strike (the strike clip's events switch it);
+- every animal carries a health bar over its head, turned to the camera, and tilts to the
+  slope under it.
 """
 
 # Shape, size, offset and colour of one part, relative to the part's object.
