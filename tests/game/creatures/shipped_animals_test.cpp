@@ -1,13 +1,15 @@
 // The animals of the shipped levels as the game wakes them (content/scenes/gameplay.json with
 // real physics and navigation): each stands tilted to the slope under it, carries a health bar
 // that faces the way the camera looks and shrinks with its health, and a pursuer's jaws are
-// live only around its strike.
+// live only around its strike. The wolf lies at rest until its task starts, and the HUD shows
+// its portrait.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/common/component_types.h"
@@ -27,6 +29,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/world_bar.h"
 #include "engine/ui/button.h"
+#include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/world.h"
 #include "game/creatures/adjust_slope.h"
@@ -61,10 +64,11 @@ void collect(SceneObject* root, std::vector<SceneObject*>& out) {
 
 class ShippedLevel {
   public:
-    explicit ShippedLevel(int level) {
+    explicit ShippedLevel(int level, int wolf = 0) {
         registerAllComponentTypes();
         setAnimationContentDir(TP_CONTENT_DIR);
         GamePrefs::useStore(store.get());
+        GamePrefs::setPlayer(wolf);
         LevelSelection::SelectedLevel = level;
         Timer::timerIsRunning = false;
         Timer::timeRemaining = 0;
@@ -190,6 +194,16 @@ TEST(ShippedAnimals, TheWolfLiesAtRestUntilItsTaskStarts) {
     EXPECT_NEAR(body->localPosition().y, standing - 0.5f, 0.05f) << "lying through the story";
     l.startTask();
     EXPECT_NEAR(body->localPosition().y, standing, 0.05f) << "up once the task runs";
+}
+
+TEST(ShippedAnimals, TheHudShowsThePortraitOfTheWolfPlayed) {
+    for (auto [wolf, sprite] : {std::pair{1, "wolf_brown"}, std::pair{3, "wolf_black"}}) {
+        ShippedLevel l(1, wolf);
+        EXPECT_EQ(GamePlayReferences::Instance->Player.get()->path(),
+                  "/Wolves/Wolf" + std::to_string(wolf));
+        EXPECT_EQ(l.world.findByPath("/Canvas/HUD/HealthBar/Icon")->getComponent<Image>()->sprite(),
+                  sprite);
+    }
 }
 
 TEST(ShippedAnimals, APursuersJawsAreLiveOnlyAroundItsStrike) {
