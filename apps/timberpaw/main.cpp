@@ -173,10 +173,12 @@ int run(const tp::Options& options, const char* argv0) {
     tp::AudioDeviceScope audioScope(speakers ? static_cast<tp::AudioDevice&>(*speakers) : audio);
     // Links may open only inside the game's own folders.
     tp::PosixDevice desktop({content});
-    if (!window || options.screenshot) {
-        // A headless or screenshot run never starts the desktop's link handler; the trace
-        // still shows the link the game asked for.
-        desktop.setLauncher([](const std::vector<std::string>&) { return true; });
+    if (options.urlOpener) {
+        desktop.setOpener(*options.urlOpener);
+    } else if (!window || options.screenshot) {
+        // A headless or screenshot run never starts the desktop's link handler: every accepted
+        // link counts as opened, and the trace still shows it.
+        desktop.setLauncher([](const std::vector<std::string>&) { return std::optional<int>(0); });
     }
     if (options.network)
         desktop.forceReachability(*options.network == "none" ? tp::Reachability::None
@@ -203,6 +205,7 @@ int run(const tp::Options& options, const char* argv0) {
         tp::attachAudio(world);
         tp::attachPhysics(world);
         tp::attachNavigation(world);
+        tp::attachDevice(world);
         // The exit confirmation asks the device to quit; the loop ends at the next frame.
         world.addHook(tp::World::Phase::PreFrame, [&world, &desktop] {
             if (desktop.quitRequested()) world.quit();

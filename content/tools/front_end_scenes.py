@@ -28,6 +28,8 @@ LEVEL_SELECTION_SCENE = 2
 GAMEPLAY_SCENE = 3
 
 PACKAGE_NAME = "org.timberpaw.game"
+# The game's web page, where the rate button sends a player on the desktop (no store app there).
+RATE_PAGE = "https://timberpaw.org/"
 INTERSTITIAL_IDS = ["sim-interstitial-test"]
 # The privacy page shipped with the game, relative to the content folder.
 PRIVACY_PAGE = "privacy/privacy-policy.html"
@@ -220,6 +222,7 @@ def ad_service():
     panel_path = "/NativeAdCanvas/AdPanel"
     return {"name": "AdService", "components": [{"type": "MobAdsNetwork", "fields": {
         "PackageName": PACKAGE_NAME,
+        "RatePage": RATE_PAGE,
         "InterstitialIds": INTERSTITIAL_IDS,
         "adNativePanel": panel_path,
         "adIcon": panel_path + "/Icon",

@@ -40,6 +40,9 @@ class MobAdsNetwork : public tp::Component {
     std::string RewardedInterstitialId = "sim-rewarded-interstitial-test";
     std::string NativeId = "sim-native-test";
     std::string PackageName;
+    // Where a device without a store app (the desktop) sends the player to rate the game: an
+    // "https://" page, opened through the device's link policy like every link.
+    std::string RatePage = "https://timberpaw.org/";
     std::vector<std::string> InterstitialIds;
     int interstitialCounter = -1;
     bool nativeLoaded = false;
@@ -67,9 +70,11 @@ class MobAdsNetwork : public tp::Component {
     // a video is already showing is ignored.
     void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail);
     void ShowRewardedAd();
-    // Opens the store page "market://details?id=" + PackageName; a malformed package name
-    // opens nothing and logs one error.
+    // Opens the store page "market://details?id=" + PackageName on a device with a store app
+    // (a malformed package name opens nothing and logs one error), else RatePage. onOpened runs
+    // once the device reports the page open (never when it was refused or failed to open).
     void RateUs();
+    void RateUs(std::function<void()> onOpened);
 
     tp::AdRequest CreateAdRequest() const;
     void RequestBanner();
