@@ -29,6 +29,7 @@
 #include "engine/ad_services.h"
 #include "engine/audio_listener.h"
 #include "engine/device_services.h"
+#include "engine/file_link.h"
 #include "engine/input/current_joystick.h"
 #include "engine/input/input_joystick.h"
 #include "engine/log.h"
@@ -48,6 +49,8 @@ namespace {
 
 // Build index of the gameplay scene.
 constexpr int kGameplayScene = 3;
+// The page a tap on the simulated network's native ad opens, in the content folder.
+constexpr const char* kAdvertiserPage = "ads/simulated-advertiser.html";
 
 std::filesystem::path contentDir(const char* argv0) {
     // Next to the executable first (an installed or copied build), then the source tree.
@@ -186,6 +189,12 @@ int run(const tp::Options& options, const char* argv0) {
     tp::setDevice(&desktop);
     // Ads come from the simulated local network: nothing leaves the machine.
     tp::SimAdSettings adSettings;
+    // A tap on the native ad opens the simulated advertiser's page shipped with the game.
+    {
+        std::error_code ec;
+        const auto page = std::filesystem::weakly_canonical(content / kAdvertiserPage, ec);
+        if (!ec) adSettings.nativeContent.clickUrl = tp::fileLink(page);
+    }
     adSettings.fill = {options.adFill, options.adFill, options.adFill, options.adFill};
     adSettings.failToShow = options.adFailShow;
     adSettings.viewer =

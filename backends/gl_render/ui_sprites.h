@@ -8,8 +8,10 @@
 // "toggle_off" green and grey pills; "circle" and "dot" white discs; "marker" a red disc with a
 // white edge. Any other name draws a rounded rectangle of the image's colour (the renderer
 // reports the name once).
-// Textures: "" a plain rectangle of the colour; "loading" a dusk sky over a tree line. Any other
-// name draws a plain rectangle of the colour.
+// Textures: "" a plain rectangle of the colour; "loading" a dusk sky over a tree line;
+// "sim_ad_icon" the simulated advertiser's logo (a sun over two peaks and a lake on a rounded
+// tile) and "sim_ad_choices" the badge that marks a native ad (an "i" on an amber disc), the
+// pictures the simulated ad network names. Any other name draws a plain rectangle of the colour.
 #pragma once
 
 #include <string_view>

@@ -239,8 +239,12 @@ def native_ad_canvas():
             "components": [{"type": "Canvas", "enabled": False, "fields": {"sortOrder": 20}},
                            {"type": "NativeAd"}],
             "children": [{"name": "AdPanel", "active": False,
+                          # A tap anywhere on the panel opens the advertiser's page.
                           "components": [rect((0, MARGIN - 4), (640, AD_HEIGHT), BOTTOM),
-                                         image("ad_panel")],
+                                         image("ad_panel"),
+                                         {"type": "Button", "fields": {"onClick": [
+                                             call("/AdService", "MobAdsNetwork",
+                                                  "NativeAdClicked")]}}],
                           "children": [
                               {"name": "Icon", "components": [
                                   rect((-235, 0), (130, 130)),

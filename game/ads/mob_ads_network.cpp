@@ -72,6 +72,7 @@ void MobAdsNetwork::describe(tp::TypeBuilder<MobAdsNetwork>& t) {
         .method("ShowBanner", &MobAdsNetwork::ShowBanner)
         .method("HideBanner", &MobAdsNetwork::HideBanner)
         .method("ShowInterstitial", &MobAdsNetwork::ShowInterstitial)
+        .method("NativeAdClicked", &MobAdsNetwork::NativeAdClicked)
         .method("RateUs", static_cast<void (MobAdsNetwork::*)()>(&MobAdsNetwork::RateUs));
 }
 
@@ -346,7 +347,14 @@ void MobAdsNetwork::fillNativePanel() {
     if (tp::Label* l = adHeadline.get()) l->setText(adNative_.headline);
     if (tp::Label* l = adAdvertiser.get()) l->setText(adNative_.advertiser);
     if (tp::Label* l = adCallToAction.get()) l->setText(adNative_.callToAction);
+    shownAdPage_ = adNative_.clickUrl;
     if (tp::SceneObject* panel = adNativePanel.get()) panel->setActive(true);
+}
+
+void MobAdsNetwork::NativeAdClicked() {
+    if (shownAdPage_.empty()) return;
+    tp::trace().emit("ad_clicked", {{"format", "native"}});
+    tp::device().openUrl(shownAdPage_);
 }
 
 // --- store page --------------------------------------------------------------------------

@@ -75,6 +75,10 @@ class MobAdsNetwork : public tp::Component {
     // once the device reports the page open (never when it was refused or failed to open).
     void RateUs();
     void RateUs(std::function<void()> onOpened);
+    // The player tapped the native-ad panel: opens the advertiser's page of the ad on show
+    // through the device's link policy. Nothing happens before an ad has filled the panel or
+    // when the ad has no page.
+    void NativeAdClicked();
 
     tp::AdRequest CreateAdRequest() const;
     void RequestBanner();
@@ -101,6 +105,8 @@ class MobAdsNetwork : public tp::Component {
     std::unique_ptr<tp::RewardedAd> rewardedAd_;
     std::unique_ptr<tp::NativeAdLoader> nativeLoader_;
     tp::NativeAdContent adNative_;
+    // The advertiser's page of the ad the panel shows (set when the panel is filled).
+    std::string shownAdPage_;
     std::function<void()> successAction_;
     std::function<void()> failAction_;
     bool initializing_ = false;

@@ -40,14 +40,15 @@ count() { grep -cF "$1" "$2"; }
 # An opener that fails: nothing is stored, and the prompt returns.
 run failing false yes
 t="$dir/failing.jsonl"
+# The opener runs on its own, so its answer comes some frames after the press: the order
+# checked is that of the presses, and every press got its failure.
 in_order "$t" \
     '"path":"/Canvas/MainButtons/RateButton"' '"id":"MainMenu:RateUs:1"' \
-    "\"ev\":\"url_open_failed\",$page" \
     '"ev":"scene_loaded","index":3' \
     '"ev":"panel_shown","path":"/Canvas/RateUs"' '"path":"/Canvas/RateUs/RateButton"' \
-    "\"ev\":\"url_open_failed\",$page" \
-    '"ev":"panel_shown","path":"/Canvas/RateUs"' '"path":"/Canvas/RateUs/RateButton"' \
-    "\"ev\":\"url_open_failed\",$page"
+    '"ev":"panel_shown","path":"/Canvas/RateUs"' '"path":"/Canvas/RateUs/RateButton"'
+[ "$(count "\"ev\":\"url_open_failed\",$page" "$t")" -eq 3 ] ||
+    fail "failing opener: expected 3 failed opens of the game's page"
 grep -qF '"key":"Rate"' "$t" && fail "failing opener: \"Rate\" was stored"
 grep -qF '"ev":"url_opened"' "$t" && fail "failing opener: a link counted as opened"
 [ "$(count '"ev":"level_complete"' "$t")" -ge 6 ] || fail "failing opener: fewer than 6 completions"
@@ -60,7 +61,8 @@ run succeeding true no
 t="$dir/succeeding.jsonl"
 in_order "$t" \
     '"ev":"panel_shown","path":"/Canvas/RateUs"' '"path":"/Canvas/RateUs/RateButton"' \
-    "\"ev\":\"url_opened\",$page" '"ev":"store_write","key":"Rate","value":1'
+    '"ev":"store_write","key":"Rate","value":1'
+[ "$(count "\"ev\":\"url_opened\",$page" "$t")" -eq 1 ] || fail "succeeding opener: the page did not open once"
 [ "$(count '"ev":"level_complete"' "$t")" -ge 6 ] || fail "succeeding opener: fewer than 6 completions"
 [ "$(count '"ev":"panel_shown","path":"/Canvas/RateUs"' "$t")" -eq 1 ] ||
     fail "succeeding opener: the prompt came back after \"Rate\" was stored"

@@ -237,6 +237,22 @@ TEST(AdService, NativeAdFillsThePanelOnTheNextFrame) {
     EXPECT_TRUE(panel->activeSelf());
 }
 
+// A tap on the panel opens the page of the ad it shows, and nothing before an ad has filled it.
+TEST(AdService, ATapOnTheNativeAdOpensItsAdvertisersPage) {
+    SimAdSettings settings;
+    settings.nativeContent.clickUrl = "https://advertiser.example/den";
+    Ads ads(settings);
+    test::LinkDevice desktop;
+    setDevice(&desktop);
+    ads.service->NativeAdClicked();
+    EXPECT_TRUE(desktop.links.empty());
+    ads.ready();
+    ads.service->NativeAdClicked();
+    EXPECT_EQ(desktop.links, std::vector<std::string>{"https://advertiser.example/den"});
+    EXPECT_EQ(ads.trace.named("ad_clicked").size(), 1u);
+    setDevice(nullptr);
+}
+
 TEST(AdService, StoreLinkOnlyWithAWellFormedPackageName) {
     struct Case {
         const char* package;
