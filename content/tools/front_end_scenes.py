@@ -320,9 +320,10 @@ def main_menu():
             panel("PrivacyPanel", [
                 title("Heading", "Your privacy", (0, 190), (860, 70), 44),
                 label("PolicyText",
-                      "Timberpaw keeps your settings and progress on this computer. With your "
-                      "consent it also records what happens in the game, on this computer only, "
-                      "and shows ads from a simulated local network.", (0, 65), (820, 160)),
+                      "Timberpaw keeps your settings and progress on this computer; until you "
+                      "accept, only its sound, music and vibration switches. With your consent it "
+                      "also records play statistics, on this computer only, and shows "
+                      "non-personalised ads from a network simulated here.", (0, 65), (820, 160)),
                 button("LinkButton", [menu_call("VisitWeb")], "Read the privacy policy",
                        (0, -175), (420, 60), secondary=True, font_size=24),
                 button("AcceptButton", [menu_call("PrivAccepted")], "Accept", (0, -80),
