@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "engine/world.h"
 
 namespace tp {
 namespace {
@@ -23,9 +24,14 @@ void HeadlessDevice::vibrate() {
     trace().emit("vibration");
 }
 
-bool HeadlessDevice::openUrl(std::string_view url) {
+void attachDevice(World& world) {
+    world.addHook(World::Phase::PreFrame, [] { device().poll(); });
+}
+
+bool HeadlessDevice::openUrl(std::string_view url, UrlOutcome outcome) {
     logInfo("headless: not opening " + std::string(url));
     trace().emit("url_refused", {{"url", std::string(url)}, {"reason", "headless"}});
+    if (outcome) outcome(false);
     return false;
 }
 

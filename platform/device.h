@@ -3,6 +3,7 @@
 // headless runs trace it.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 namespace tp {
@@ -17,8 +18,21 @@ class Device {
     // True keeps the screen from dimming while the game runs.
     virtual void setScreenNeverSleeps(bool neverSleeps) = 0;
     virtual Reachability internetReachability() const = 0;
-    // Opens a link in the desktop's handler; false when refused or failed (logged).
-    virtual bool openUrl(std::string_view url) = 0;
+    // How a link ended, reported once: true when the desktop's handler took it (its opener
+    // exited with status 0), false when the link was refused, the opener could not be started
+    // or it reported a failure.
+    using UrlOutcome = std::function<void(bool opened)>;
+    // Opens a link in the desktop's handler; false when refused or not started (logged).
+    // `outcome`, when given, runs exactly once on the main thread: inside this call when the link
+    // is refused or its opener cannot be started, otherwise from a later poll() once the opener
+    // has finished. A device destroyed first drops it.
+    virtual bool openUrl(std::string_view url, UrlOutcome outcome = {}) = 0;
+    // Delivers the outcomes of openers that have finished. The app calls it once a frame
+    // (attachDevice in engine/device_services.h).
+    virtual void poll() {}
+    // True on a device whose store app handles "market:" links (phones); a desktop has none, so
+    // the game sends the player to its web page instead.
+    virtual bool hasAppStore() const { return false; }
     // Asks the app to close; the app reads quitRequested() once per frame and ends the run.
     // Calling it again changes nothing.
     virtual void quit() = 0;

@@ -25,18 +25,21 @@ namespace {
 constexpr const char* kUsage =
     "usage: timberpaw-shot-check IMAGE.png --scene SCENE.json [--varied]\n"
     "                            [--stands-out PATH]... [--text PATH]...\n"
+    "                            [--picture PATH]...\n"
     "                            [--stands-out-at X,Y,W,H]... [--text-at X,Y,W,H]...\n"
     "\n"
     "  --scene FILE       the scene the screenshot shows, for its layout\n"
     "  --varied           the picture is not one flat colour\n"
     "  --stands-out PATH  the element at the object path differs from what is around it\n"
     "  --text PATH        text is drawn in the element at the object path\n"
+    "  --picture PATH     the element at the object path shows a picture, not one\n"
+    "                     flat colour\n"
     "  --stands-out-at R  the same for a region of image pixels (x,y from the top left)\n"
     "  --text-at R        the same for a region of image pixels, for what no scene holds\n"
     "                     (the window's own overlays)\n";
 
 struct Check {
-    enum class Kind { Varied, StandsOut, Text } kind;
+    enum class Kind { Varied, StandsOut, Text, Picture } kind;
     std::string path;                     // empty for a region given in pixels
     std::optional<tp::PixelRect> region;  // --stands-out-at, --text-at
 };
@@ -89,12 +92,13 @@ int main(int argc, char** argv) {
             if (!region) return usageError(a + " needs a region X,Y,W,H with W and H above 0");
             checks.push_back(
                 {a == "--text-at" ? Check::Kind::Text : Check::Kind::StandsOut, "", region});
-        } else if (a == "--scene" || a == "--stands-out" || a == "--text") {
+        } else if (a == "--scene" || a == "--stands-out" || a == "--text" || a == "--picture") {
             const char* v = value();
             if (v == nullptr) return usageError(a + " needs a value");
             if (a == "--scene") sceneFile = v;
             if (a == "--stands-out") checks.push_back({Check::Kind::StandsOut, v});
             if (a == "--text") checks.push_back({Check::Kind::Text, v});
+            if (a == "--picture") checks.push_back({Check::Kind::Picture, v});
         } else if (!a.empty() && a[0] != '-' && imageFile.empty()) {
             imageFile = a;
         } else {
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
         return c.kind != Check::Kind::Varied && !c.region;
     });
     if (needsScene) {
-        if (sceneFile.empty()) return usageError("--stands-out and --text need --scene");
+        if (sceneFile.empty()) return usageError("--stands-out, --text and --picture need --scene");
         tp::registerAllComponentTypes();
         auto parsed = tp::parseSceneFile(sceneFile);
         if (!parsed) {
@@ -155,14 +159,18 @@ int main(int argc, char** argv) {
                                                       : tp::checkStandsOut(image, r);
         } else {
             tp::SceneObject* element = findStaged(*scene, check.path);
-            what = (check.kind == Check::Kind::Text ? "text in " : "stands out: ") + check.path;
+            what = (check.kind == Check::Kind::Text      ? "text in "
+                    : check.kind == Check::Kind::Picture ? "picture in "
+                                                         : "stands out: ") +
+                   check.path;
             if (element == nullptr) {
                 verdict = {false, "no object at that path in " + sceneFile};
             } else {
                 const tp::PixelRect region =
                     tp::framebufferFromScreen(tp::elementRect(*element), image.width, image.height);
-                verdict = check.kind == Check::Kind::Text ? tp::checkText(image, region)
-                                                          : tp::checkStandsOut(image, region);
+                verdict = check.kind == Check::Kind::Text      ? tp::checkText(image, region)
+                          : check.kind == Check::Kind::Picture ? tp::checkPicture(image, region)
+                                                               : tp::checkStandsOut(image, region);
                 char where[96];
                 std::snprintf(where, sizeof where, " (at %.0f,%.0f %.0fx%.0f)", region.x, region.y,
                               region.width, region.height);

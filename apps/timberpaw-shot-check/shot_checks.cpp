@@ -50,12 +50,21 @@ std::string format(const char* pattern, double a, double b = 0, double c = 0) {
 
 }  // namespace
 
-ShotVerdict checkVaried(const ShotImage& image) {
+namespace {
+
+struct Variety {
+    double deviation = 0;
+    std::size_t colours = 0;
+    long pixels = 0;
+};
+
+// The brightness deviation and the colours (at 4 bits a channel) inside a box.
+Variety varietyIn(const ShotImage& image, const Box& box) {
     double sum = 0, squares = 0;
     long n = 0;
     std::set<int> colours;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
+    for (int y = box.y0; y < box.y1; ++y) {
+        for (int x = box.x0; x < box.x1; ++x) {
             const std::uint8_t* p = pixel(image, x, y);
             const double luma = 0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2];
             sum += luma;
@@ -64,13 +73,30 @@ ShotVerdict checkVaried(const ShotImage& image) {
             colours.insert((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4));
         }
     }
-    if (n == 0) return {false, "the image is empty"};
+    if (n == 0) return {};
     const double mean = sum / static_cast<double>(n);
-    const double deviation =
-        std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean));
-    const bool ok = deviation >= 8 && colours.size() >= 24;
-    return {ok, format("brightness deviation %.1f, %.0f colours", deviation,
-                       static_cast<double>(colours.size()))};
+    return {std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean)),
+            colours.size(), n};
+}
+
+}  // namespace
+
+ShotVerdict checkVaried(const ShotImage& image) {
+    const Variety v = varietyIn(image, clip(image, 0, 0, static_cast<float>(image.width),
+                                            static_cast<float>(image.height)));
+    if (v.pixels == 0) return {false, "the image is empty"};
+    const bool ok = v.deviation >= 8 && v.colours >= 24;
+    return {ok, format("brightness deviation %.1f, %.0f colours", v.deviation,
+                       static_cast<double>(v.colours))};
+}
+
+ShotVerdict checkPicture(const ShotImage& image, const PixelRect& region) {
+    const Variety v =
+        varietyIn(image, clip(image, region.x, region.y, region.width, region.height));
+    if (v.pixels == 0) return {false, "the region lies outside the image"};
+    const bool ok = v.deviation >= 8 && v.colours >= 4;
+    return {ok, format("brightness deviation %.1f, %.0f colours", v.deviation,
+                       static_cast<double>(v.colours))};
 }
 
 ShotVerdict checkStandsOut(const ShotImage& image, const PixelRect& region) {

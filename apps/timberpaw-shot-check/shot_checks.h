@@ -27,6 +27,10 @@ struct ShotVerdict {
 // at least 24 colours (at 4 bits a channel) appear.
 ShotVerdict checkVaried(const ShotImage& image);
 
+// The region holds a picture, not one flat colour (a placeholder square): its brightness varies
+// (standard deviation of at least 8 of 255) and at least 4 colours (at 4 bits a channel) appear.
+ShotVerdict checkPicture(const ShotImage& image, const PixelRect& region);
+
 // The region's mean colour differs by at least 30 of 255 in some channel from the mean of the
 // band around it (a quarter of the region's smaller side wide, 6 to 40 pixels). A region that
 // covers the whole image has no surroundings and fails.

@@ -29,6 +29,7 @@
 #include "engine/ad_services.h"
 #include "engine/audio_listener.h"
 #include "engine/device_services.h"
+#include "engine/file_link.h"
 #include "engine/input/current_joystick.h"
 #include "engine/input/input_joystick.h"
 #include "engine/log.h"
@@ -48,6 +49,8 @@ namespace {
 
 // Build index of the gameplay scene.
 constexpr int kGameplayScene = 3;
+// The page a tap on the simulated network's native ad opens, in the content folder.
+constexpr const char* kAdvertiserPage = "ads/simulated-advertiser.html";
 
 std::filesystem::path contentDir(const char* argv0) {
     // Next to the executable first (an installed or copied build), then the source tree.
@@ -173,10 +176,12 @@ int run(const tp::Options& options, const char* argv0) {
     tp::AudioDeviceScope audioScope(speakers ? static_cast<tp::AudioDevice&>(*speakers) : audio);
     // Links may open only inside the game's own folders.
     tp::PosixDevice desktop({content});
-    if (!window || options.screenshot) {
-        // A headless or screenshot run never starts the desktop's link handler; the trace
-        // still shows the link the game asked for.
-        desktop.setLauncher([](const std::vector<std::string>&) { return true; });
+    if (options.urlOpener) {
+        desktop.setOpener(*options.urlOpener);
+    } else if (!window || options.screenshot) {
+        // A headless or screenshot run never starts the desktop's link handler: every accepted
+        // link counts as opened, and the trace still shows it.
+        desktop.setLauncher([](const std::vector<std::string>&) { return std::optional<int>(0); });
     }
     if (options.network)
         desktop.forceReachability(*options.network == "none" ? tp::Reachability::None
@@ -184,6 +189,12 @@ int run(const tp::Options& options, const char* argv0) {
     tp::setDevice(&desktop);
     // Ads come from the simulated local network: nothing leaves the machine.
     tp::SimAdSettings adSettings;
+    // A tap on the native ad opens the simulated advertiser's page shipped with the game.
+    {
+        std::error_code ec;
+        const auto page = std::filesystem::weakly_canonical(content / kAdvertiserPage, ec);
+        if (!ec) adSettings.nativeContent.clickUrl = tp::fileLink(page);
+    }
     adSettings.fill = {options.adFill, options.adFill, options.adFill, options.adFill};
     adSettings.failToShow = options.adFailShow;
     adSettings.viewer =
@@ -203,6 +214,7 @@ int run(const tp::Options& options, const char* argv0) {
         tp::attachAudio(world);
         tp::attachPhysics(world);
         tp::attachNavigation(world);
+        tp::attachDevice(world);
         // The exit confirmation asks the device to quit; the loop ends at the next frame.
         world.addHook(tp::World::Phase::PreFrame, [&world, &desktop] {
             if (desktop.quitRequested()) world.quit();

@@ -65,6 +65,8 @@ std::string usageText() {
            "  --ad-fail-show         loaded videos fail to show\n"
            "  --ad-close-early       the viewer closes every video before its end\n"
            "  --network none|local   force the internet reachability the game sees\n"
+           "  --url-opener PROGRAM   open links with PROGRAM instead of xdg-open, also\n"
+           "                         headless (where by default no link opener runs)\n"
            "  --screenshot FILE      write the frame at --at S as a PNG to FILE and exit\n"
            "  --at S                 simulated second of the screenshot (with --screenshot)\n"
            "  --size WxH             window and screenshot size in pixels (default 1280x720)\n"
@@ -136,7 +138,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             o.screenshotAt = *n;
             atGiven = true;
         } else if (a == "--data-dir" || a == "--trace-file" || a == "--input-script" ||
-                   a == "--screenshot" || a == "--record-input") {
+                   a == "--screenshot" || a == "--record-input" || a == "--url-opener") {
             auto v = value();
             if (!v) return v.error();
             if (v->empty()) return Error{a + " needs a non-empty path"};
@@ -145,6 +147,7 @@ Result<Options> parseOptions(const std::vector<std::string>& args) {
             if (a == "--input-script") o.inputScript = *v;
             if (a == "--screenshot") o.screenshot = *v;
             if (a == "--record-input") o.recordInput = *v;
+            if (a == "--url-opener") o.urlOpener = *v;
         } else if (a == "--seconds" || a == "--fixed-step") {
             auto v = value();
             if (!v) return v.error();

@@ -32,6 +32,9 @@ struct Options {
     bool adFailShow = false;
     bool adCloseEarly = false;
     std::optional<std::string> network;  // "none" or "local": forces internet reachability
+    // --url-opener PROGRAM: the program that opens links instead of xdg-open, also in headless
+    // and screenshot runs (which otherwise start none and count every accepted link as opened).
+    std::optional<std::string> urlOpener;
     // --screenshot FILE --at S: run the fixed-step simulation to simulated second S, write that
     // frame as a PNG and exit. Both are given or neither.
     std::optional<std::string> screenshot;

@@ -241,15 +241,20 @@ void drawSprite(UiBatch& batch, const SpriteStyle& style, const PixelRect& rect,
     }
 }
 
-void drawTexture(UiBatch& batch, std::string_view name, const PixelRect& rect, const Color& tint,
-                 bool* known) {
-    if (known) *known = name.empty() || name == "loading";
-    if (name != "loading") {
-        batch.addRect(rect, tint);
-        return;
-    }
-    // Dusk over the forest: a sky shading from deep blue to amber, and a row of dark fir
-    // silhouettes of varying height along the bottom third.
+namespace {
+
+// A point of rect given in fractions of its size (0,0 top left).
+Vec2 at(const PixelRect& rect, float fx, float fy) {
+    return {rect.x + rect.width * fx, rect.y + rect.height * fy};
+}
+
+PixelRect part(const PixelRect& rect, float fx, float fy, float fw, float fh) {
+    return {rect.x + rect.width * fx, rect.y + rect.height * fy, rect.width * fw, rect.height * fh};
+}
+
+// Dusk over the forest: a sky shading from deep blue to amber, and a row of dark fir
+// silhouettes of varying height along the bottom third.
+void drawLoading(UiBatch& batch, const PixelRect& rect, const Color& tint) {
     batch.addGradientRect(rect, multiply({0.10f, 0.14f, 0.30f, 1}, tint),
                           multiply({0.92f, 0.58f, 0.30f, 1}, tint));
     const Color fir = multiply({0.05f, 0.09f, 0.07f, 1}, tint);
@@ -266,6 +271,70 @@ void drawTexture(UiBatch& batch, std::string_view name, const PixelRect& rect, c
             {{cx, ground - h}, {cx + step * 0.7f, ground + 1}, {cx - step * 0.7f, ground + 1}},
             fir);
     }
+}
+
+// The simulated advertiser's logo: a morning sky over two peaks, a sun above them and a lake
+// below, on a rounded tile.
+void drawAdIcon(UiBatch& batch, const PixelRect& rect, const Color& tint) {
+    const float side = std::min(rect.width, rect.height);
+    const float radius = side * 0.18f;
+    const int segments = cornerSegments(radius);
+    batch.addPolygon(roundedRectPolygon(rect, radius, segments),
+                     multiply({0.95f, 0.93f, 0.86f, 1}, tint));
+    const PixelRect tile = inset(rect, side * 0.05f);
+    const float inner = std::max(0.0f, radius - side * 0.05f);
+    // The sky: two bands of the rounded tile, shading towards the horizon.
+    const Polygon sky = roundedRectPolygon(tile, inner, segments);
+    batch.addPolygon(clipToHalfPlane(sky, at(tile, 0, 0.35f), {0, -1}),
+                     multiply({0.20f, 0.46f, 0.78f, 1}, tint));
+    batch.addPolygon(clipToHalfPlane(clipToHalfPlane(sky, at(tile, 0, 0.35f), {0, 1}),
+                                     at(tile, 0, 0.72f), {0, -1}),
+                     multiply({0.50f, 0.72f, 0.90f, 1}, tint));
+    batch.addPolygon(clipToHalfPlane(sky, at(tile, 0, 0.72f), {0, 1}),
+                     multiply({0.12f, 0.36f, 0.52f, 1}, tint));
+    batch.addPolygon(ellipsePolygon(part(tile, 0.58f, 0.10f, 0.26f, 0.26f)),
+                     multiply({1.0f, 0.80f, 0.26f, 1}, tint));
+    // The peaks, the far one lighter, with a snow cap on the near one.
+    batch.addPolygon({at(tile, 0.02f, 0.72f), at(tile, 0.30f, 0.30f), at(tile, 0.60f, 0.72f)},
+                     multiply({0.30f, 0.52f, 0.40f, 1}, tint));
+    batch.addPolygon({at(tile, 0.30f, 0.72f), at(tile, 0.62f, 0.22f), at(tile, 0.98f, 0.72f)},
+                     multiply({0.16f, 0.38f, 0.26f, 1}, tint));
+    batch.addPolygon({at(tile, 0.62f, 0.22f), at(tile, 0.72f, 0.38f), at(tile, 0.52f, 0.38f)},
+                     multiply({0.96f, 0.97f, 1.0f, 1}, tint));
+    // Light on the water.
+    batch.addRect(part(tile, 0.22f, 0.80f, 0.30f, 0.035f), multiply({0.85f, 0.92f, 1, 1}, tint));
+    batch.addRect(part(tile, 0.56f, 0.87f, 0.22f, 0.035f), multiply({0.85f, 0.92f, 1, 1}, tint));
+}
+
+// The badge that marks the panel as an ad: an "i" for "about this ad" on an amber disc with a
+// light ring.
+void drawAdBadge(UiBatch& batch, const PixelRect& rect, const Color& tint) {
+    const float side = std::min(rect.width, rect.height);
+    const PixelRect disc{rect.x + (rect.width - side) / 2, rect.y + (rect.height - side) / 2, side,
+                         side};
+    batch.addPolygon(ellipsePolygon(disc), multiply({0.97f, 0.95f, 0.90f, 1}, tint));
+    batch.addPolygon(ellipsePolygon(inset(disc, std::max(1.0f, side * 0.10f))),
+                     multiply({0.86f, 0.52f, 0.16f, 1}, tint));
+    const Color letter = multiply({0.12f, 0.10f, 0.08f, 1}, tint);
+    batch.addPolygon(ellipsePolygon(part(disc, 0.42f, 0.20f, 0.16f, 0.16f)), letter);
+    batch.addRect(part(disc, 0.43f, 0.42f, 0.14f, 0.38f), letter);
+}
+
+}  // namespace
+
+void drawTexture(UiBatch& batch, std::string_view name, const PixelRect& rect, const Color& tint,
+                 bool* known) {
+    const bool drawn = name == "loading" || name == "sim_ad_icon" || name == "sim_ad_choices";
+    if (known) *known = name.empty() || drawn;
+    if (rect.width <= 0 || rect.height <= 0) return;
+    if (name == "loading")
+        drawLoading(batch, rect, tint);
+    else if (name == "sim_ad_icon")
+        drawAdIcon(batch, rect, tint);
+    else if (name == "sim_ad_choices")
+        drawAdBadge(batch, rect, tint);
+    else
+        batch.addRect(rect, tint);
 }
 
 }  // namespace tp

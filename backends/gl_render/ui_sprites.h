@@ -8,9 +8,11 @@
 // "toggle_off" green and grey pills; "circle" and "dot" white discs; "marker" a red disc with a
 // white edge; "wolf_grey", "wolf_brown", "wolf_white" and "wolf_black" a wolf's head in that
 // coat on a dark medallion with a warm rim (drawn whole, whatever the fill). Any other name draws a
-// rounded rectangle of the image's colour (the renderer reports the name once). Textures: "" a
-// plain rectangle of the colour; "loading" a dusk sky over a tree line. Any other name draws a
-// plain rectangle of the colour.
+// rounded rectangle of the image's colour (the renderer reports the name once).
+// Textures: "" a plain rectangle of the colour; "loading" a dusk sky over a tree line;
+// "sim_ad_icon" the simulated advertiser's logo (a sun over two peaks and a lake on a rounded
+// tile) and "sim_ad_choices" the badge that marks a native ad (an "i" on an amber disc), the
+// pictures the simulated ad network names. Any other name draws a plain rectangle of the colour.
 #pragma once
 
 #include <string_view>

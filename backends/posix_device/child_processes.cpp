@@ -59,9 +59,8 @@ ChildProcesses::~ChildProcesses() {
     reapFinished();
 }
 
-Result<void> ChildProcesses::spawn(const std::vector<std::string>& argv) {
+Result<pid_t> ChildProcesses::spawn(const std::vector<std::string>& argv) {
     assert(!argv.empty() && "a program to start is needed");
-    reapFinished();
 
     SpawnSetup setup;
     if (int rc = setup.configure(); rc != 0) {
@@ -82,19 +81,31 @@ Result<void> ChildProcesses::spawn(const std::vector<std::string>& argv) {
         posix_spawnp(&pid, args.front(), setup.actions(), setup.attr(), args.data(), environ);
     if (rc != 0) return makeError("cannot start " + argv.front() + ": " + std::strerror(rc));
     running_.push_back(pid);
-    return {};
+    return pid;
 }
 
-void ChildProcesses::reapFinished() {
+std::vector<ChildProcesses::Finished> ChildProcesses::reapFinished() {
+    std::vector<Finished> finished;
     std::size_t kept = 0;
     for (pid_t pid : running_) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         // 0 means still running, and an interrupted wait says nothing; any other -1 means the
-        // child is no longer ours to wait for (somebody else reaped it), so it is forgotten.
-        if (done == 0 || (done == -1 && errno == EINTR)) running_[kept++] = pid;
+        // child is no longer ours to wait for (somebody else reaped it), so how it ended is
+        // unknown.
+        if (done == 0 || (done == -1 && errno == EINTR)) {
+            running_[kept++] = pid;
+        } else if (done == -1) {
+            finished.push_back({pid, kUnknownStatus});
+        } else if (WIFEXITED(status)) {
+            finished.push_back({pid, WEXITSTATUS(status)});
+        } else {
+            finished.push_back(
+                {pid, WIFSIGNALED(status) ? 128 + WTERMSIG(status) : kUnknownStatus});
+        }
     }
     running_.resize(kept);
+    return finished;
 }
 
 }  // namespace tp

@@ -71,33 +71,69 @@ Reachability PosixDevice::internetReachability() const {
     return Reachability::None;
 }
 
-bool PosixDevice::openUrl(std::string_view url) {
+bool PosixDevice::openUrl(std::string_view url, UrlOutcome outcome) {
     if (const std::optional<std::string_view> reason = policy_.refusal(url)) {
         logWarning("device: not opening link " + printable(url) + ": " + std::string(*reason));
         trace().emit("url_refused", {{"url", tracedUrl(url)}, {"reason", *reason}});
+        if (outcome) outcome(false);
         return false;
     }
-    const std::vector<std::string> argv = {"xdg-open", std::string(url)};
+    const std::vector<std::string> argv = {opener_, std::string(url)};
+    PendingOpen open{0, 0, std::string(url), std::move(outcome)};
     std::string error;
-    if (!launch(argv, error)) {
+    if (launcher_) {
+        if (const std::optional<int> status = launcher_(argv)) {
+            open.status = *status;
+        } else {
+            error = "the launcher could not start " + opener_;
+        }
+    } else if (Result<pid_t> started = children_.spawn(argv)) {
+        open.pid = *started;
+    } else {
+        error = started.error().message;
+    }
+    if (!error.empty()) {
         logWarning("device: could not open link " + printable(url) + ": " + error);
         trace().emit("url_open_failed", {{"url", tracedUrl(url)}, {"error", error}});
+        if (open.outcome) open.outcome(false);
         return false;
     }
-    trace().emit("url_opened", {{"url", tracedUrl(url)}});
+    pending_.push_back(std::move(open));
     return true;
 }
 
-bool PosixDevice::launch(const std::vector<std::string>& argv, std::string& error) {
-    if (launcher_) {
-        if (launcher_(argv)) return true;
-        error = "the launcher refused it";
-        return false;
+void PosixDevice::poll() {
+    if (pending_.empty()) return;
+    for (const ChildProcesses::Finished& child : children_.reapFinished()) {
+        for (PendingOpen& open : pending_) {
+            if (open.pid == child.pid) {
+                open.status = child.status;
+                open.pid = 0;
+            }
+        }
     }
-    Result<void> started = children_.spawn(argv);
-    if (started) return true;
-    error = started.error().message;
-    return false;
+    // Outcomes run after the list is settled: one of them may open another link.
+    std::vector<PendingOpen> done;
+    std::vector<PendingOpen> running;
+    for (PendingOpen& open : pending_)
+        (open.pid == 0 ? done : running).push_back(std::move(open));
+    pending_ = std::move(running);
+    for (const PendingOpen& open : done)
+        finish(open);
+}
+
+void PosixDevice::finish(const PendingOpen& open) {
+    if (open.status == 0) {
+        trace().emit("url_opened", {{"url", tracedUrl(open.url)}});
+        if (open.outcome) open.outcome(true);
+        return;
+    }
+    const std::string error = open.status == ChildProcesses::kUnknownStatus
+                                  ? opener_ + " ended without an exit status"
+                                  : opener_ + " exited with status " + std::to_string(open.status);
+    logWarning("device: could not open link " + printable(open.url) + ": " + error);
+    trace().emit("url_open_failed", {{"url", tracedUrl(open.url)}, {"error", error}});
+    if (open.outcome) open.outcome(false);
 }
 
 void PosixDevice::debugLog(std::string_view text) {

@@ -8,12 +8,14 @@
 //   environment variable TIMBERPAW_NETWORK = none | local | carrier, read once at construction
 //   (an empty value counts as unset; any other value logs one warning and is ignored). A failing
 //   interface query logs one warning per device and answers None.
-// - openUrl() checks the link with UrlPolicy (url_policy.h) and hands accepted links to
-//   `xdg-open` as its single argument, started with posix_spawnp, never through a shell. An
-//   accepted and started link traces "url_opened" {"url"}; a refused one logs one warning naming
-//   the reason and traces "url_refused" {"url", "reason"}; a link that could not be started logs
-//   one warning and traces "url_open_failed" {"url", "error"}. Traced and logged links are cut to
-//   kMaxUrlLength bytes; logged ones show control characters as '?'.
+// - openUrl() checks the link with UrlPolicy (url_policy.h) and hands accepted links to the
+//   opener program (`xdg-open` unless setOpener() names another) as its single argument, started
+//   with posix_spawnp, never through a shell. The link counts as opened only when the opener
+//   exits with status 0: poll() collects finished openers and then traces "url_opened" {"url"}
+//   and reports true to the caller's outcome. A refused link logs one warning naming the reason
+//   and traces "url_refused" {"url", "reason"}; an opener that cannot be started, or that exits
+//   with another status, logs one warning and traces "url_open_failed" {"url", "error"}. Traced
+//   and logged links are cut to kMaxUrlLength bytes; logged ones show control characters as '?'.
 // - The screen's never-sleep flag is remembered for the window layer; nothing is traced.
 // - quit() raises a flag the app reads; debugLog() writes one info line to the game's log.
 //
@@ -37,8 +39,10 @@ class PosixDevice : public Device {
   public:
     // Rumbles the current gamepad; true when a pad took it.
     using RumbleHandler = std::function<bool()>;
-    // Starts argv (argv[0] is the program); true when it started.
-    using Launcher = std::function<bool(const std::vector<std::string>& argv)>;
+    // Stands in for starting argv (argv[0] is the program): the exit status of an opener that
+    // finished at once, or nullopt when it could not be started. The status reaches the caller
+    // at the next poll(), as a real opener's does.
+    using Launcher = std::function<std::optional<int>(const std::vector<std::string>& argv)>;
 
     // `fileRoots`: the game's own folders that file links may point into (for example the content
     // folder). Reads TIMBERPAW_NETWORK.
@@ -55,8 +59,12 @@ class PosixDevice : public Device {
     // A forced value wins over TIMBERPAW_NETWORK and the interfaces; nullopt lifts it.
     void forceReachability(std::optional<Reachability> reachability) { forced_ = reachability; }
 
-    bool openUrl(std::string_view url) override;
-    // Replaces the real start of xdg-open (tests, headless runs); an empty function restores it.
+    bool openUrl(std::string_view url, UrlOutcome outcome = {}) override;
+    void poll() override;
+    // The program that opens links, looked up on PATH; "xdg-open" by default.
+    void setOpener(std::string program) { opener_ = std::move(program); }
+    // Replaces the real start of the opener (tests, headless runs); an empty function restores
+    // it.
     void setLauncher(Launcher launcher) { launcher_ = std::move(launcher); }
     const UrlPolicy& urlPolicy() const { return policy_; }
 
@@ -65,10 +73,20 @@ class PosixDevice : public Device {
     void debugLog(std::string_view text) override;
 
   private:
-    bool launch(const std::vector<std::string>& argv, std::string& error);
+    // A started opener whose exit status has not been read yet; pid 0 for a launcher's answer.
+    struct PendingOpen {
+        pid_t pid = 0;
+        int status = 0;
+        std::string url;
+        UrlOutcome outcome;
+    };
+
+    void finish(const PendingOpen& open);
 
     UrlPolicy policy_;
     ChildProcesses children_;
+    std::string opener_ = "xdg-open";
+    std::vector<PendingOpen> pending_;
     Launcher launcher_;
     RumbleHandler rumble_;
     std::optional<Reachability> forced_;

@@ -59,9 +59,11 @@ struct SimAdSettings {
     double landingSeconds = 2;
     // What a rewarded ad watched to the end grants.
     Reward reward{"reward", 1};
-    // What every filled native request delivers.
-    NativeAdContent nativeContent{"Simulated native ad", "Open", "Simulated ad network",
-                                  "sim_ad_icon", "sim_ad_choices"};
+    // What every filled native request delivers. The advertiser's page is left empty here (the
+    // network knows no folder of the game); the app points it at the page shipped in the content
+    // folder, content/ads/simulated-advertiser.html.
+    NativeAdContent nativeContent{"Simulated native ad", "Open",           "Simulated ad network",
+                                  "sim_ad_icon",         "sim_ad_choices", ""};
 };
 
 }  // namespace tp

@@ -31,6 +31,8 @@ GAMEPLAY_SCENE = 3
 WOLF_PICTURES = ["wolf_" + w["name"] for w in WOLVES]
 
 PACKAGE_NAME = "org.timberpaw.game"
+# The game's web page, where the rate button sends a player on the desktop (no store app there).
+RATE_PAGE = "https://timberpaw.org/"
 INTERSTITIAL_IDS = ["sim-interstitial-test"]
 # The privacy page shipped with the game, relative to the content folder.
 PRIVACY_PAGE = "privacy/privacy-policy.html"
@@ -230,6 +232,7 @@ def ad_service():
     panel_path = "/NativeAdCanvas/AdPanel"
     return {"name": "AdService", "components": [{"type": "MobAdsNetwork", "fields": {
         "PackageName": PACKAGE_NAME,
+        "RatePage": RATE_PAGE,
         "InterstitialIds": INTERSTITIAL_IDS,
         "adNativePanel": panel_path,
         "adIcon": panel_path + "/Icon",
@@ -246,8 +249,12 @@ def native_ad_canvas():
             "components": [{"type": "Canvas", "enabled": False, "fields": {"sortOrder": 20}},
                            {"type": "NativeAd"}],
             "children": [{"name": "AdPanel", "active": False,
+                          # A tap anywhere on the panel opens the advertiser's page.
                           "components": [rect((0, MARGIN - 4), (640, AD_HEIGHT), BOTTOM),
-                                         image("ad_panel")],
+                                         image("ad_panel"),
+                                         {"type": "Button", "fields": {"onClick": [
+                                             call("/AdService", "MobAdsNetwork",
+                                                  "NativeAdClicked")]}}],
                           "children": [
                               {"name": "Icon", "components": [
                                   rect((-235, 0), (130, 130)),
@@ -323,9 +330,10 @@ def main_menu():
             panel("PrivacyPanel", [
                 title("Heading", "Your privacy", (0, 190), (860, 70), 44),
                 label("PolicyText",
-                      "Timberpaw keeps your settings and progress on this computer. With your "
-                      "consent it also records what happens in the game, on this computer only, "
-                      "and shows ads from a simulated local network.", (0, 65), (820, 160)),
+                      "Timberpaw keeps your settings and progress on this computer; until you "
+                      "accept, only its sound, music and vibration switches. With your consent it "
+                      "also records play statistics, on this computer only, and shows "
+                      "non-personalised ads from a network simulated here.", (0, 65), (820, 160)),
                 button("LinkButton", [menu_call("VisitWeb")], "Read the privacy policy",
                        (0, -175), (420, 60), secondary=True, font_size=24),
                 button("AcceptButton", [menu_call("PrivAccepted")], "Accept", (0, -80),

@@ -56,6 +56,7 @@ void MobAdsNetwork::describe(tp::TypeBuilder<MobAdsNetwork>& t) {
         .field("RewardedInterstitialId", &MobAdsNetwork::RewardedInterstitialId)
         .field("NativeId", &MobAdsNetwork::NativeId)
         .field("PackageName", &MobAdsNetwork::PackageName)
+        .field("RatePage", &MobAdsNetwork::RatePage)
         .field("InterstitialIds", &MobAdsNetwork::InterstitialIds)
         .field("bannerUsed", &MobAdsNetwork::bannerUsed)
         .field("intersitialUsed", &MobAdsNetwork::intersitialUsed)
@@ -71,7 +72,8 @@ void MobAdsNetwork::describe(tp::TypeBuilder<MobAdsNetwork>& t) {
         .method("ShowBanner", &MobAdsNetwork::ShowBanner)
         .method("HideBanner", &MobAdsNetwork::HideBanner)
         .method("ShowInterstitial", &MobAdsNetwork::ShowInterstitial)
-        .method("RateUs", &MobAdsNetwork::RateUs);
+        .method("NativeAdClicked", &MobAdsNetwork::NativeAdClicked)
+        .method("RateUs", static_cast<void (MobAdsNetwork::*)()>(&MobAdsNetwork::RateUs));
 }
 
 void MobAdsNetwork::awake() {
@@ -345,16 +347,36 @@ void MobAdsNetwork::fillNativePanel() {
     if (tp::Label* l = adHeadline.get()) l->setText(adNative_.headline);
     if (tp::Label* l = adAdvertiser.get()) l->setText(adNative_.advertiser);
     if (tp::Label* l = adCallToAction.get()) l->setText(adNative_.callToAction);
+    shownAdPage_ = adNative_.clickUrl;
     if (tp::SceneObject* panel = adNativePanel.get()) panel->setActive(true);
+}
+
+void MobAdsNetwork::NativeAdClicked() {
+    if (shownAdPage_.empty()) return;
+    tp::trace().emit("ad_clicked", {{"format", "native"}});
+    tp::device().openUrl(shownAdPage_);
 }
 
 // --- store page --------------------------------------------------------------------------
 
 void MobAdsNetwork::RateUs() {
-    if (!wellFormedPackageName(PackageName)) {
-        tp::logError("Not opening the store page: the package name \"" + PackageName +
-                     "\" is not dot-separated letters, digits and underscores");
-        return;
+    RateUs({});
+}
+
+void MobAdsNetwork::RateUs(std::function<void()> onOpened) {
+    std::string link;
+    if (tp::device().hasAppStore()) {
+        if (!wellFormedPackageName(PackageName)) {
+            tp::logError("Not opening the store page: the package name \"" + PackageName +
+                         "\" is not dot-separated letters, digits and underscores");
+            return;
+        }
+        link = "market://details?id=" + PackageName;
+    } else {
+        // A desktop has no store app to take a "market:" link; the game's web page stands in.
+        link = RatePage;
     }
-    tp::device().openUrl("market://details?id=" + PackageName);
+    tp::device().openUrl(link, [onOpened = std::move(onOpened)](bool opened) {
+        if (opened && onOpened) onOpened();
+    });
 }

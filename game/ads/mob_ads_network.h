@@ -40,6 +40,9 @@ class MobAdsNetwork : public tp::Component {
     std::string RewardedInterstitialId = "sim-rewarded-interstitial-test";
     std::string NativeId = "sim-native-test";
     std::string PackageName;
+    // Where a device without a store app (the desktop) sends the player to rate the game: an
+    // "https://" page, opened through the device's link policy like every link.
+    std::string RatePage = "https://timberpaw.org/";
     std::vector<std::string> InterstitialIds;
     int interstitialCounter = -1;
     bool nativeLoaded = false;
@@ -67,9 +70,15 @@ class MobAdsNetwork : public tp::Component {
     // a video is already showing is ignored.
     void ShowRewardedAd(std::function<void()> Success, std::function<void()> Fail);
     void ShowRewardedAd();
-    // Opens the store page "market://details?id=" + PackageName; a malformed package name
-    // opens nothing and logs one error.
+    // Opens the store page "market://details?id=" + PackageName on a device with a store app
+    // (a malformed package name opens nothing and logs one error), else RatePage. onOpened runs
+    // once the device reports the page open (never when it was refused or failed to open).
     void RateUs();
+    void RateUs(std::function<void()> onOpened);
+    // The player tapped the native-ad panel: opens the advertiser's page of the ad on show
+    // through the device's link policy. Nothing happens before an ad has filled the panel or
+    // when the ad has no page.
+    void NativeAdClicked();
 
     tp::AdRequest CreateAdRequest() const;
     void RequestBanner();
@@ -96,6 +105,8 @@ class MobAdsNetwork : public tp::Component {
     std::unique_ptr<tp::RewardedAd> rewardedAd_;
     std::unique_ptr<tp::NativeAdLoader> nativeLoader_;
     tp::NativeAdContent adNative_;
+    // The advertiser's page of the ad the panel shows (set when the panel is filled).
+    std::string shownAdPage_;
     std::function<void()> successAction_;
     std::function<void()> failAction_;
     bool initializing_ = false;

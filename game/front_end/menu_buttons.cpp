@@ -224,9 +224,9 @@ void MenuButtons::VisitWeb() {
 
 void MenuButtons::Rate() {
     click();
-    GamePrefs::SetRateUs(1);
-    // The service builds and checks the store link from its package-name setting.
-    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->RateUs();
+    // The flag is stored only once the page has opened: a link that went nowhere leaves the
+    // rate prompt to come back.
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->RateUs([] { GamePrefs::SetRateUs(1); });
     Analytics::LogEvent("MainMenu", "RateUs", 1);
 }
 

@@ -1,8 +1,8 @@
 #include "game/front_end/privacy_page.h"
 
-#include <cstdio>
 #include <system_error>
 
+#include "engine/file_link.h"
 #include "engine/scene_manager.h"
 
 namespace {
@@ -18,26 +18,6 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if (lowerAscii(text[i]) != lowerAscii(prefix[i])) return false;
     return true;
-}
-
-bool keptAsIs(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-           c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-std::string percentEncoded(std::string_view path) {
-    std::string out;
-    out.reserve(path.size());
-    for (char c : path) {
-        if (keptAsIs(c)) {
-            out += c;
-            continue;
-        }
-        char escaped[4];
-        std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
-        out += escaped;
-    }
-    return out;
 }
 
 }  // namespace
@@ -71,9 +51,7 @@ tp::Result<std::string> privacyPageLink(std::string_view setting, const fs::path
                          std::string(kShippedPrivacyPage)};
     if (!fs::is_regular_file(shipped, ec))
         return tp::Error{"the shipped privacy page " + shipped.string() + " is missing"};
-    std::string link = "file://";
-    link += percentEncoded(shipped.generic_string());
-    return link;
+    return tp::fileLink(shipped);
 }
 
 fs::path gameContentFolder() {

@@ -126,8 +126,8 @@ void GamePlayBtns::showStory() {
 
 void GamePlayBtns::RateUs() {
     SoundController::click();
-    GamePrefs::SetRateUs(1);
-    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->RateUs();
+    // Stored only once the page has opened, so a link that went nowhere asks again later.
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->RateUs([] { GamePrefs::SetRateUs(1); });
     if (refs() != nullptr) setActiveIfAlive(refs()->rateUsPanel, false);
     Analytics::LogEvent("GamePlay", "RateUs", 1);
 }

@@ -25,7 +25,9 @@ TEST(Options, GoodCommandLines) {
                            "--input-script",
                            "s.txt",
                            "--trace-file",
-                           "t.jsonl"});
+                           "t.jsonl",
+                           "--url-opener",
+                           "true"});
     ASSERT_TRUE(o) << o.error().message;
     EXPECT_TRUE(o->headless);
     EXPECT_DOUBLE_EQ(o->seconds, 2.5);
@@ -38,6 +40,7 @@ TEST(Options, GoodCommandLines) {
     EXPECT_EQ(o->dataDir, "/tmp/x");
     EXPECT_EQ(o->inputScript, "s.txt");
     EXPECT_EQ(o->traceFile, "t.jsonl");
+    EXPECT_EQ(o->urlOpener, "true");
     auto defaults = parseOptions({});
     ASSERT_TRUE(defaults);
     EXPECT_DOUBLE_EQ(defaults->fixedStep, 1.0 / 60.0);
@@ -63,6 +66,7 @@ TEST(Options, BadCommandLinesGiveOneClearMessage) {
         {{"--seed", "-3"}, "--seed expects a whole number 0 or more, got \"-3\""},
         {{"--ad-fill", "1.5"}, "--ad-fill expects a number from 0.0000 to 1.000000, got \"1.5\""},
         {{"--network", "wifi"}, "--network expects none or local, got \"wifi\""},
+        {{"--url-opener", ""}, "--url-opener needs a non-empty path"},
     };
     for (const Case& c : cases) {
         auto o = parseOptions(c.args);
@@ -73,9 +77,9 @@ TEST(Options, BadCommandLinesGiveOneClearMessage) {
 
 TEST(Options, HelpListsEveryOption) {
     const std::string help = usageText();
-    for (const char* option :
-         {"--help", "--headless", "--data-dir", "--seconds", "--fixed-step", "--seed", "--scene",
-          "--level", "--wolf", "--trace ", "--trace-file", "--input-script", "--analytics-dump"})
+    for (const char* option : {"--help", "--headless", "--data-dir", "--seconds", "--fixed-step",
+                               "--seed", "--scene", "--level", "--wolf", "--trace ", "--trace-file",
+                               "--input-script", "--analytics-dump", "--url-opener"})
         EXPECT_NE(help.find(option), std::string::npos) << option;
 }
 

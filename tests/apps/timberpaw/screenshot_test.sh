@@ -88,6 +88,15 @@ case "$case" in
             --stands-out /Canvas/LevelComplete/NextButton --text /Canvas/LevelComplete/NextButton \
             --stands-out /Canvas/LevelComplete/MenuButton
         ;;
+    native_ad)
+        # The loading screen after the main menu, with the native ad filled: its icon and its
+        # ad badge are pictures (not flat placeholder squares) beside the ad's texts.
+        shoot native --at 2.4 --input-script "$fixtures/shot_native_ad.txt"
+        looks native --scene "$scenes/main_menu.json" --varied \
+            --stands-out /NativeAdCanvas/AdPanel --picture /NativeAdCanvas/AdPanel/Icon \
+            --picture /NativeAdCanvas/AdPanel/AdChoices --text /NativeAdCanvas/AdPanel/Headline \
+            --text /NativeAdCanvas/AdPanel/CallToAction
+        ;;
     ad_video)
         # The simulated network's rewarded video over the level: the window's own overlay, at
         # its place on a 1280 x 720 frame (apps/timberpaw/window_overlays.cpp): the video's

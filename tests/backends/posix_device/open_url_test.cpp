@@ -44,6 +44,16 @@ std::string expand(std::string text, const fs::path& tmp) {
     return text;
 }
 
+// Polls the device until an outcome arrives (a started opener runs on its own), for at most 30 s.
+bool pollUntilAnswered(PosixDevice& device, const std::vector<bool>& outcomes) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (outcomes.empty() && std::chrono::steady_clock::now() < giveUp) {
+        device.poll();
+        if (outcomes.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return !outcomes.empty();
+}
+
 struct UrlCase {
     const char* name;
     std::string url;     // may hold "{root}" and "{tmp}"
@@ -132,7 +142,7 @@ TEST_F(OpenUrlTest, OpensOnlySafeLinksAndNamesTheReasonForEveryRefusal) {
     std::vector<std::vector<std::string>> launched;
     device.setLauncher([&launched](const std::vector<std::string>& argv) {
         launched.push_back(argv);
-        return true;
+        return std::optional<int>(0);
     });
 
     for (const UrlCase& c : cases) {
@@ -142,17 +152,24 @@ TEST_F(OpenUrlTest, OpensOnlySafeLinksAndNamesTheReasonForEveryRefusal) {
         auto warnings = LogCapture::only(LogLevel::Warning);
         launched.clear();
 
-        const bool opened = device.openUrl(url);
+        std::vector<bool> outcomes;
+        const bool opened = device.openUrl(url, [&outcomes](bool ok) { outcomes.push_back(ok); });
 
         if (c.reason.empty()) {
             EXPECT_TRUE(opened);
             EXPECT_THAT(launched, ElementsAre(ElementsAre("xdg-open", url)));
+            // The opener's answer arrives with the next poll, as a real opener's does.
+            EXPECT_THAT(outcomes, IsEmpty());
+            EXPECT_THAT(recorder.named("url_opened"), IsEmpty());
+            device.poll();
+            EXPECT_THAT(outcomes, ElementsAre(true));
             ASSERT_THAT(recorder.named("url_opened"), SizeIs(1));
             EXPECT_EQ(recorder.named("url_opened")[0].text("url"), url);
             EXPECT_THAT(recorder.named("url_refused"), IsEmpty());
             EXPECT_THAT(warnings.lines(), IsEmpty());
         } else {
             EXPECT_FALSE(opened);
+            EXPECT_THAT(outcomes, ElementsAre(false));
             EXPECT_THAT(launched, IsEmpty());
             ASSERT_THAT(recorder.named("url_refused"), SizeIs(1));
             const TraceEvent refused = recorder.named("url_refused")[0];
@@ -176,7 +193,7 @@ TEST_F(OpenUrlTest, LoggedLinksCannotWriteControlCharactersToTheTerminal) {
 
 TEST_F(OpenUrlTest, FileLinksAreRefusedWhenNoFolderIsAllowed) {
     PosixDevice device;
-    device.setLauncher([](const std::vector<std::string>&) { return true; });
+    device.setLauncher([](const std::vector<std::string>&) { return std::optional<int>(0); });
     TraceRecorder recorder;
     EXPECT_FALSE(device.openUrl(expand("file://{root}/privacy/privacy-policy.html", tmp_.path())));
     ASSERT_THAT(recorder.named("url_refused"), SizeIs(1));
@@ -190,7 +207,7 @@ TEST(OpenUrl, TheShippedPrivacyPageOpensAsAFileLink) {
     std::vector<std::string> argv;
     device.setLauncher([&argv](const std::vector<std::string>& a) {
         argv = a;
-        return true;
+        return std::optional<int>(0);
     });
     EXPECT_TRUE(device.openUrl("file://" + page.string()));
     EXPECT_THAT(argv, ElementsAre("xdg-open", "file://" + page.string()));
@@ -198,10 +215,13 @@ TEST(OpenUrl, TheShippedPrivacyPageOpensAsAFileLink) {
 
 TEST(OpenUrl, ALauncherThatFailsMakesOpenUrlFalseAndIsLogged) {
     PosixDevice device;
-    device.setLauncher([](const std::vector<std::string>&) { return false; });
+    device.setLauncher([](const std::vector<std::string>&) { return std::optional<int>(); });
     TraceRecorder recorder;
     auto warnings = LogCapture::only(LogLevel::Warning);
-    EXPECT_FALSE(device.openUrl("https://example.org/"));
+    std::vector<bool> outcomes;
+    EXPECT_FALSE(
+        device.openUrl("https://example.org/", [&outcomes](bool ok) { outcomes.push_back(ok); }));
+    EXPECT_THAT(outcomes, ElementsAre(false));
     EXPECT_THAT(recorder.named("url_opened"), IsEmpty());
     ASSERT_THAT(recorder.named("url_open_failed"), SizeIs(1));
     EXPECT_EQ(recorder.named("url_open_failed")[0].text("url"), "https://example.org/");
@@ -228,19 +248,47 @@ TEST(OpenUrl, StartsXdgOpenWithTheLinkAsItsOnlyArgumentAndNoShell) {
         "https://example.org/?a=1&b=$(touch${IFS}" + pwned.string() + ");c=`id`|d>e'\"";
     PosixDevice device;
     TraceRecorder recorder;
-    ASSERT_TRUE(device.openUrl(url));
-    EXPECT_THAT(recorder.named("url_opened"), SizeIs(1));
+    std::vector<bool> outcomes;
+    ASSERT_TRUE(device.openUrl(url, [&outcomes](bool ok) { outcomes.push_back(ok); }));
 
-    // The stand-in runs on its own; wait for its answer rather than for a set time.
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!fs::exists(out) && std::chrono::steady_clock::now() < giveUp) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    // The stand-in runs on its own; wait for its exit status rather than for a set time.
+    EXPECT_TRUE(pollUntilAnswered(device, outcomes));
+    EXPECT_THAT(outcomes, ElementsAre(true));
+    EXPECT_THAT(recorder.named("url_opened"), SizeIs(1));
     std::ifstream in(out);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "1\n" + url + "\n");
     EXPECT_FALSE(fs::exists(pwned));
+}
+
+// The opener's exit status decides: a handler that reports failure (xdg-open exits non-zero when
+// nothing on the desktop takes the link) means the link did not open.
+TEST(OpenUrl, OnlyAnOpenerThatExitsWithZeroCountsAsOpened) {
+    struct Case {
+        const char* opener;
+        bool opened;
+    };
+    for (Case c : {Case{"true", true}, Case{"false", false}}) {
+        SCOPED_TRACE(c.opener);
+        PosixDevice device;
+        device.setOpener(c.opener);
+        TraceRecorder recorder;
+        auto warnings = LogCapture::only(LogLevel::Warning);
+        std::vector<bool> outcomes;
+        ASSERT_TRUE(device.openUrl("https://example.org/",
+                                   [&outcomes](bool ok) { outcomes.push_back(ok); }));
+        EXPECT_TRUE(pollUntilAnswered(device, outcomes));
+        device.poll();
+        EXPECT_THAT(outcomes, ElementsAre(c.opened));
+        EXPECT_THAT(recorder.named("url_opened"), SizeIs(c.opened ? 1 : 0));
+        ASSERT_THAT(recorder.named("url_open_failed"), SizeIs(c.opened ? 0 : 1));
+        if (!c.opened) {
+            EXPECT_EQ(recorder.named("url_open_failed")[0].text("error"),
+                      "false exited with status 1");
+            EXPECT_THAT(warnings.lines(), SizeIs(1));
+        }
+    }
 }
 
 TEST(OpenUrl, AMissingXdgOpenMakesOpenUrlFalseAndIsLogged) {

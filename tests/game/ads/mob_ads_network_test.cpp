@@ -15,6 +15,7 @@
 #include "game/ads/mob_ads_network.h"
 #include "game/register_game_types.h"
 #include "game/saved_state/game_prefs.h"
+#include "tests/support/link_device.h"
 #include "tests/support/log_capture.h"
 
 namespace tp {
@@ -236,6 +237,22 @@ TEST(AdService, NativeAdFillsThePanelOnTheNextFrame) {
     EXPECT_TRUE(panel->activeSelf());
 }
 
+// A tap on the panel opens the page of the ad it shows, and nothing before an ad has filled it.
+TEST(AdService, ATapOnTheNativeAdOpensItsAdvertisersPage) {
+    SimAdSettings settings;
+    settings.nativeContent.clickUrl = "https://advertiser.example/den";
+    Ads ads(settings);
+    test::LinkDevice desktop;
+    setDevice(&desktop);
+    ads.service->NativeAdClicked();
+    EXPECT_TRUE(desktop.links.empty());
+    ads.ready();
+    ads.service->NativeAdClicked();
+    EXPECT_EQ(desktop.links, std::vector<std::string>{"https://advertiser.example/den"});
+    EXPECT_EQ(ads.trace.named("ad_clicked").size(), 1u);
+    setDevice(nullptr);
+}
+
 TEST(AdService, StoreLinkOnlyWithAWellFormedPackageName) {
     struct Case {
         const char* package;
@@ -245,15 +262,43 @@ TEST(AdService, StoreLinkOnlyWithAWellFormedPackageName) {
                    Case{"org..game", false}, Case{"1org.game", false}, Case{"org.game;rm", false},
                    Case{"org.game&x=1", false}, Case{"org.", false}}) {
         Ads ads;
+        test::LinkDevice phone;
+        phone.appStore = true;
+        setDevice(&phone);
         ads.service->PackageName = c.package;
         ads.service->RateUs();
-        // The headless device refuses every link, but says which one it was given.
-        auto asked = ads.trace.named("url_refused");
-        EXPECT_EQ(asked.size(), c.opens ? 1u : 0u) << c.package;
+        EXPECT_EQ(phone.links.size(), c.opens ? 1u : 0u) << c.package;
         if (c.opens) {
-            EXPECT_EQ(asked[0].text("url"), std::string("market://details?id=") + c.package);
+            EXPECT_EQ(phone.links[0], std::string("market://details?id=") + c.package);
         }
+        setDevice(nullptr);
     }
+}
+
+// A desktop has no store app: the rate link is the game's web page, and the caller hears of it
+// only when the device reports the page open.
+TEST(AdService, OnTheDesktopRatingOpensTheGamesPageAndReportsOnlyAnOpenedPage) {
+    for (bool opens : {true, false}) {
+        Ads ads;
+        test::LinkDevice desktop;
+        desktop.opens = opens;
+        setDevice(&desktop);
+        ads.service->RatePage = "https://timberpaw.org/rate";
+        int opened = 0;
+        ads.service->RateUs([&opened] { ++opened; });
+        EXPECT_EQ(desktop.links, std::vector<std::string>{"https://timberpaw.org/rate"});
+        EXPECT_EQ(opened, 0);
+        desktop.poll();
+        EXPECT_EQ(opened, opens ? 1 : 0) << opens;
+        setDevice(nullptr);
+    }
+    // The headless device refuses every link: nothing is reported opened.
+    Ads ads;
+    int opened = 0;
+    ads.service->RateUs([&opened] { ++opened; });
+    EXPECT_EQ(opened, 0);
+    ASSERT_EQ(ads.trace.named("url_refused").size(), 1u);
+    EXPECT_EQ(ads.trace.named("url_refused")[0].text("url"), "https://timberpaw.org/");
 }
 
 TEST(AdService, ASecondServiceDestroysItselfAndTheReferenceClears) {

@@ -8,6 +8,7 @@
 #include "game/level_play/book_reading_script.h"
 #include "game/level_play/game_play_btns.h"
 #include "tests/game/level_play/gameplay_harness.h"
+#include "tests/support/link_device.h"
 
 namespace tp {
 namespace {
@@ -105,17 +106,6 @@ TEST(GameplayButtons, ResetClicksOnlyAfterThreeSeconds) {
     EXPECT_EQ(clicks(), 1);
 }
 
-TEST(GameplayButtons, RateUsStoresTheChoiceAndReports) {
-    GameplayHarness h(1);
-    h.seconds(0.1);
-    h.at("/Canvas/RateUs")->setActive(true);
-    h.component<GamePlayBtns>("/Manager")->RateUs();
-    EXPECT_EQ(GamePrefs::GetRateUs(), 1);
-    EXPECT_FALSE(h.active("/Canvas/RateUs"));
-    auto ids = h.designIds();
-    EXPECT_EQ(ids.back(), "GamePlay:RateUs:1");
-}
-
 }  // namespace
 }  // namespace tp
 
@@ -152,13 +142,26 @@ TEST(GameplayButtons, StoryOkAndTasksHideTheBannerThroughTheAdService) {
     EXPECT_TRUE(ads.sdk.visibleBanners().empty());
 }
 
-TEST(GameplayButtons, RateButtonOpensTheStorePage) {
-    GameplayHarness h(1);
-    WithAds ads(h);
-    h.component<GamePlayBtns>("/Manager")->RateUs();
-    auto links = h.trace.named("url_refused");  // the headless device opens nothing
-    ASSERT_EQ(links.size(), 1u);
-    EXPECT_EQ(links[0].text("url"), "market://details?id=org.timberpaw.game");
+// The rate prompt's button sends the player to the game's page; the choice is kept only once the
+// page has opened, so a link that went nowhere leaves the prompt to come back.
+TEST(GameplayButtons, RateUsStoresTheChoiceOnlyOnceThePageOpened) {
+    for (bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opened" : "not opened");
+        GameplayHarness h(1);
+        WithAds ads(h);
+        test::LinkDevice device;
+        device.opens = opens;
+        setDevice(&device);
+        h.at("/Canvas/RateUs")->setActive(true);
+        h.component<GamePlayBtns>("/Manager")->RateUs();
+        EXPECT_FALSE(h.active("/Canvas/RateUs"));
+        EXPECT_EQ(device.links, std::vector<std::string>{"https://timberpaw.org/"});
+        EXPECT_EQ(h.designIds().back(), "GamePlay:RateUs:1");
+        EXPECT_EQ(GamePrefs::GetRateUs(), 0);  // not before the device answers
+        device.poll();
+        EXPECT_EQ(GamePrefs::GetRateUs(), opens ? 1 : 0);
+        setDevice(nullptr);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ struct FrontEndRun {
     AudioDeviceScope audioScope{audio};
     PosixDevice device{{TP_CONTENT_DIR}};
     std::vector<std::string> opened;  // links handed to the desktop
+    int openerStatus = 0;             // how the stand-in opener exits: 0 opened the link
     TraceRecorder trace;
     std::unique_ptr<World> world;
     std::unique_ptr<SceneManager> scenes;
@@ -71,7 +72,7 @@ struct FrontEndRun {
         device.forceReachability(Reachability::LocalNetwork);
         device.setLauncher([this](const std::vector<std::string>& argv) {
             opened.push_back(argv.back());
-            return true;
+            return std::optional<int>(openerStatus);
         });
         setDevice(&device);
         openServices();
@@ -99,6 +100,7 @@ struct FrontEndRun {
         AudioListener::setPaused(false);
         world = std::make_unique<World>();
         attachAudio(*world);
+        attachDevice(*world);
         world->addHook(World::Phase::PreFrame, [this] {
             if (backPending) world->input().backPressed = true;
             backPending = false;

@@ -175,15 +175,23 @@ TEST(MainMenu, TogglesFlipOneSettingBetweenOnAndOff) {
     EXPECT_EQ(run.count("sound_played"), 0);
 }
 
-TEST(MainMenu, RateStoresTheFlagReportsAndOpensTheStorePage) {
-    FrontEndRun run({{"Policy", 1}});
-    run.frames(1);
-    run.trace.clear();
-    ASSERT_TRUE(run.click("/Canvas/MainButtons/RateButton"));
-    EXPECT_EQ(run.store->getInt("Rate"), 1);
-    EXPECT_EQ(run.designIds(), std::vector<std::string>{"MainMenu:RateUs:1"});
-    EXPECT_EQ(run.opened, std::vector<std::string>{"market://details?id=org.timberpaw.game"});
-    EXPECT_EQ(run.soundsFrom(kClick), 1);
+// On the desktop the rate button opens the game's web page; "Rate" is stored only when the
+// link opener reports success (xdg-open exits with 4 when nothing takes the link).
+TEST(MainMenu, RateOpensTheGamesPageAndStoresTheFlagOnlyWhenItOpened) {
+    for (int status : {0, 4}) {
+        FrontEndRun run({{"Policy", 1}});
+        run.openerStatus = status;
+        run.frames(1);
+        run.trace.clear();
+        ASSERT_TRUE(run.click("/Canvas/MainButtons/RateButton"));
+        EXPECT_EQ(run.designIds(), std::vector<std::string>{"MainMenu:RateUs:1"});
+        EXPECT_EQ(run.opened, std::vector<std::string>{"https://timberpaw.org/"});
+        EXPECT_EQ(run.soundsFrom(kClick), 1);
+        run.frames(1);
+        EXPECT_EQ(run.store->getInt("Rate"), status == 0 ? 1 : 0) << status;
+        EXPECT_EQ(run.count("url_opened"), status == 0 ? 1 : 0) << status;
+        EXPECT_EQ(run.count("url_open_failed"), status == 0 ? 0 : 1) << status;
+    }
 }
 
 TEST(MainMenu, PrivacyButtonShowsThePanelAndItsLinkOpensTheShippedPage) {
@@ -193,6 +201,7 @@ TEST(MainMenu, PrivacyButtonShowsThePanelAndItsLinkOpensTheShippedPage) {
     ASSERT_TRUE(run.click("/Canvas/MainButtons/PrivacyButton"));
     EXPECT_TRUE(run.active(kPrivacy));
     ASSERT_TRUE(run.click("/Canvas/PrivacyPanel/LinkButton"));
+    run.frames(1);
     const auto page = std::filesystem::canonical(run.content / "privacy" / "privacy-policy.html");
     ASSERT_EQ(run.opened.size(), 1u);
     EXPECT_EQ(run.opened[0], "file://" + page.generic_string());

@@ -105,7 +105,9 @@ TEST(ScreenFlow, ScreensCarryOnWhenTheLastingObjectsAreGone) {
     run.component<MenuButtons>("/Menu")->SetSettings();
     run.trace.clear();
     ASSERT_TRUE(run.click("/Canvas/MainButtons/RateButton"));
-    EXPECT_EQ(run.store->getInt("Rate"), 1);
+    run.frames(1);
+    // Without the service no page opens, so the choice is not kept.
+    EXPECT_EQ(run.store->getInt("Rate"), 0);
     EXPECT_TRUE(run.opened.empty());
     EXPECT_EQ(run.designIds(), std::vector<std::string>{"MainMenu:RateUs:1"});
 
