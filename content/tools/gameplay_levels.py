@@ -241,11 +241,34 @@ LEVELS = [
 ]
 
 
+# The valley's sides: beyond the border ridge (edge_of_world) the ground climbs steeply to a
+# crest at the terrain's edge, so the map never ends in a drop against the sky. Round plateaus
+# centred outside the grid, whose slopes reach no nearer the middle than RIM_START: the ground
+# inside is as the level's own hills make it, and the camera, at most 7 m behind a wolf at the
+# ridge, stays clear of the climb.
+RIM_START = 76.5
+RIM_RADIUS = 10.0
+RIM_SLOPE = 6.5
+RIM_HEIGHT = 10.0
+RIM_STEP = 8
+
+
+def rim_plateaus():
+    centre = RIM_START + RIM_SLOPE + RIM_RADIUS
+    out = []
+    for along in range(-96, 97, RIM_STEP):
+        for x, z in ((along, -centre), (along, centre), (-centre, along), (centre, along)):
+            out.append({"center": [r2(x), r2(z)],
+                        "radius": RIM_RADIUS, "height": RIM_HEIGHT, "edge": RIM_SLOPE})
+    return out
+
+
 def terrain_fields(level):
     plan = LEVELS[level - 1]
     fields = {"width": SIZE, "depth": SIZE, "spacing": 1, "origin": [ORIGIN, 0, ORIGIN],
               "baseHeight": 0}
     fields.update({k: v for k, v in plan["terrain"].items()})
+    fields["plateaus"] = fields.get("plateaus", []) + rim_plateaus()
     channels = []
     for r in plan.get("rivers", []) + plan.get("ravines", []):
         channels.append({"points": r["points"], "width": r["width"], "depth": r["depth"]})
@@ -345,12 +368,15 @@ def water_and_falls(level):
     return objects
 
 
-# The edge of the world: a ridge of boulders just inside the terrain's border, each piece of it
-# standing on the ground beneath it, so the wolf walks along it and never off the map; and far
-# below the lowest ground a floor that fails the level should the wolf get out anyway.
-EDGE = 78.5          # the ridge's middle line, this far from the centre on x and z
-EDGE_PIECE = 10.0    # metres of ridge per piece
-EDGE_RISE = 3.5      # the ridge stands this high over the highest ground along its piece
+# The edge of the world: a low ridge of boulders inside the terrain's border, each piece of it
+# standing on the ground beneath it, too high for the wolf to climb and low enough for the
+# camera behind the wolf to look over; the ground goes on beyond it, so the camera (at most 7 m
+# behind the wolf) always has ground under it. Far below the lowest ground lies a floor that
+# fails the level should the wolf get out anyway. A revive keeps the wolf inside the ridge
+# (GamePlayBtns::RespawnPlayer keeps 10.5 m from the terrain's edge).
+EDGE = 72.0          # the ridge's middle line, this far from the centre on x and z
+EDGE_PIECE = 6.0     # metres of ridge per piece
+EDGE_RISE = 1.3      # the ridge stands this high over the highest ground along its piece
 EDGE_THICK = 3.0
 FLOOR_DROP = 8.0     # the floor's top lies this far under the lowest ground
 
@@ -381,8 +407,8 @@ def edge_of_world(level):
                                     "size": [EDGE_PIECE + 0.5, r2(high - low), EDGE_THICK]}},
                                 {"type": "MeshRenderer", "fields": {
                                     "shape": "rock", "color": [0.46, 0.44, 0.41],
-                                    "size": [EDGE_PIECE * 1.25, r2((high - low) * 1.3),
-                                             EDGE_THICK * 1.6]}}]})
+                                    "size": [EDGE_PIECE * 1.3, r2((high - low) * 1.2),
+                                             EDGE_THICK * 1.4]}}]})
     lowest = min(terrain_model.height(plan_fields, x, z)
                  for x in range(-80, 81, 4) for z in range(-80, 81, 4))
     objects.append(fail_volume("Floor", (0, r2(lowest - FLOOR_DROP - 10), 0), (600, 20, 600),

@@ -248,9 +248,9 @@ void GamePlayBtns::RespawnPlayer() {
     const tp::Vec3 p = wolf->position();
     tp::Vec3 target{p.x + 30 * forward.x, p.y, p.z + 30 * forward.z};
     if (tp::Terrain* terrain = tp::Terrain::active()) {
-        // Never past the edge of the world: the ridge along the border stands within its
-        // outer few metres, and beyond the grid there is no ground to stand on.
-        constexpr float kInsideEdge = 6.0f;
+        // Never past the edge of the world: the ridge that bounds a level stands within the
+        // terrain's outer 10 metres, and beyond the grid there is no ground to stand on.
+        constexpr float kInsideEdge = 10.5f;
         const tp::Vec3 lo = terrain->origin();
         const float spanX = static_cast<float>(terrain->width() - 1) * terrain->spacing();
         const float spanZ = static_cast<float>(terrain->depth() - 1) * terrain->spacing();
