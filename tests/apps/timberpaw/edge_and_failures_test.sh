@@ -3,7 +3,7 @@
 # input path: a wolf run into the border of level 1 is stopped there (it never leaves the map,
 # so it is back at the den in good time and nothing fails); a wolf that walks into deep water
 # sinks and the failed panel says "You were swept away"; a wolf that lets the clock run out is
-# told "Time ran out".
+# told "Time ran out"; one that stands in the bear's way "You were hurt too badly".
 set -u
 exe="$1"
 fixtures="$2"
@@ -37,4 +37,5 @@ check_failure() {
 }
 check_failure drowned 2 "You were swept away" --seconds 30 --input-script "$fixtures/level2_fail.txt"
 check_failure timeout 5 "Time ran out" --seconds 50 --input-script "$fixtures/level5_timeout.txt"
+check_failure hurt 8 "You were hurt too badly" --seconds 45 --input-script "$fixtures/level8_bear.txt"
 echo "edge and failures ok"
