@@ -49,7 +49,8 @@ void GamePlayManager::awake() {
 }
 
 void GamePlayManager::onDestroy() {
-    stopSinking();
+    // The wolf and the camera go with the scene: nothing to hand back.
+    sinking_ = false;
     if (instance == this) instance = nullptr;
 }
 

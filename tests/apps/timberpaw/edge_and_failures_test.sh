@@ -3,7 +3,8 @@
 # input path: a wolf run into the border of level 1 is stopped there (it never leaves the map,
 # so it is back at the den in good time and nothing fails); a wolf that walks into deep water
 # sinks and the failed panel says "You were swept away"; a wolf that lets the clock run out is
-# told "Time ran out"; one that stands in the bear's way "You were hurt too badly".
+# told "Time ran out"; one that stands in the bear's way "You were hurt too badly"; and a wolf
+# revived after drowning walks again.
 set -u
 exe="$1"
 fixtures="$2"
@@ -38,4 +39,14 @@ check_failure() {
 check_failure drowned 2 "You were swept away" --seconds 30 --input-script "$fixtures/level2_fail.txt"
 check_failure timeout 5 "Time ran out" --seconds 50 --input-script "$fixtures/level5_timeout.txt"
 check_failure hurt 8 "You were hurt too badly" --seconds 45 --input-script "$fixtures/level8_bear.txt"
+# A wolf revived after drowning stands up able to move: it walks straight back into the river
+# and is swept away once more (the sinking handed its controls back before the panel opened).
+"$exe" --headless --network local --seconds 60 --trace --data-dir "$dir/revive" \
+    --input-script "$fixtures/level2_drown_revive.txt" >"$dir/revive.jsonl" 2>"$dir/revive.err" ||
+    fail "revive run: exit $? ($(tail -3 "$dir/revive.err"))"
+in_order "$dir/revive.jsonl" \
+    '"ev":"level_failed","level":2,"reason":"You were swept away"' \
+    '"path":"/Canvas/LevelFailed/Reason","text":"You were swept away"' \
+    '"ev":"ad_callback","callback":"success"' '"ev":"player_respawned"' \
+    '"ev":"level_failed","level":2,"reason":"You were swept away"'
 echo "edge and failures ok"
