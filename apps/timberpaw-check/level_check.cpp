@@ -1,5 +1,6 @@
 #include "apps/timberpaw-check/level_check.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "engine/audio_listener.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/physics/physics_system.h"
+#include "engine/physics/terrain.h"
 #include "engine/render/cut_scene_shot.h"
 #include "engine/scene_data.h"
 #include "engine/scene_object.h"
@@ -60,6 +62,37 @@ std::string where(const Vec3& p) {
 
 bool blank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The first point just inside the active terrain's border (every 10 m along each side) that
+// the navigation mesh leads to from `from`: a wolf could walk there and off the map.
+std::optional<Vec3> reachableBorder(const NavigationWorld& navigation, const Vec3& from) {
+    const Terrain* terrain = Terrain::active();
+    if (terrain == nullptr) return std::nullopt;
+    constexpr float kInset = 1.5f;
+    const Vec3 lo = terrain->origin();
+    const float spanX = static_cast<float>(terrain->width() - 1) * terrain->spacing();
+    const float spanZ = static_cast<float>(terrain->depth() - 1) * terrain->spacing();
+    if (spanX <= 2 * kInset || spanZ <= 2 * kInset) return std::nullopt;
+    const auto probe = [&](float x, float z) -> std::optional<Vec3> {
+        Vec3 p{x, 0.0f, z};
+        p.y = terrain->sampleHeight(p);
+        if (navigation.pathDistance(from, p)) return p;
+        return std::nullopt;
+    };
+    const int stepsX = std::max(1, static_cast<int>(spanX / 10.0f));
+    const int stepsZ = std::max(1, static_cast<int>(spanZ / 10.0f));
+    for (int i = 0; i <= stepsX; ++i) {
+        const float x = lo.x + kInset + (spanX - 2 * kInset) * static_cast<float>(i) / stepsX;
+        for (float z : {lo.z + kInset, lo.z + spanZ - kInset})
+            if (auto p = probe(x, z)) return p;
+    }
+    for (int i = 0; i <= stepsZ; ++i) {
+        const float z = lo.z + kInset + (spanZ - 2 * kInset) * static_cast<float>(i) / stepsZ;
+        for (float x : {lo.x + kInset, lo.x + spanX - kInset})
+            if (auto p = probe(x, z)) return p;
+    }
+    return std::nullopt;
 }
 
 // Wakes level n of the scene as the game would and checks it; returns false when the scene
@@ -122,6 +155,12 @@ bool checkOne(const std::filesystem::path& sceneFile, int n, const std::map<int,
                                        "the level and a Terrain under it?)");
                 Vec3 from = start->position();
                 std::string fromName = "the start point " + where(from);
+                if (navigation.hasMesh())
+                    if (auto edge = reachableBorder(navigation, from))
+                        problems.push_back(who + ": the navigation mesh leads from " + fromName +
+                                           " to the terrain's border at " + where(*edge) +
+                                           ", so the wolf can walk off the map (close the level "
+                                           "with a ridge, water or cliffs)");
                 double totalLimit = 0;
                 for (std::size_t t = 0; t < level->tasks.size(); ++t) {
                     const std::string task = who + ", task " + std::to_string(t + 1);

@@ -7,7 +7,9 @@
 //   - for every task a goal or a marked animal, reachable along the navigation mesh from the
 //     start point (the first task) or from the previous task's target;
 //   - for every cut scene with a CutSceneShot something to look at: its focus, or else the
-//     active object tagged "Player".
+//     active object tagged "Player";
+//   - that the navigation mesh leads from the start point to no point just inside the
+//     terrain's border (sampled every 10 m along each side): the level is closed.
 // A scene without a GamePlayReferences registry has no levels and passes.
 #pragma once
 

@@ -1,6 +1,7 @@
 // timberpaw-check: loads the build list of a content folder and validates every scene in it
 // (parse and build against every registered component type, then discard), so broken scene
-// data is caught before the game runs it. The levels of a gameplay scene are then woken one by
+// data is caught before the game runs it. Every loading panel must load a scene of the list
+// (apps/timberpaw-check/scene_links.h). The levels of a gameplay scene are then woken one by
 // one and checked for what finishing them needs (apps/timberpaw-check/level_check.h), with the
 // autoplay's best times from DIR/autoplay_best.json when that file is there.
 //
@@ -22,6 +23,7 @@
 
 #include "apps/common/component_types.h"
 #include "apps/timberpaw-check/level_check.h"
+#include "apps/timberpaw-check/scene_links.h"
 #include "apps/timberpaw-check/type_use.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
@@ -91,7 +93,16 @@ int check(const std::filesystem::path& content) {
     for (const auto& scene : buildList.value()) {
         const std::string label = sceneLabel(scene, content);
         auto result = tp::validateSceneFile(scene);
-        if (result) {
+        const std::vector<std::string> links =
+            result ? tp::checkSceneLinks(scene, label, static_cast<int>(buildList->size()))
+                   : std::vector<std::string>{};
+        if (result && !links.empty()) {
+            std::cout << "BAD " << label << ": " << links.size()
+                      << " loading panels with an unknown scene\n";
+            for (const std::string& problem : links)
+                tp::logError(problem);
+            ++bad;
+        } else if (result) {
             std::cout << "ok  " << label << " (" << result.value() << " objects)\n";
             std::vector<std::string> problems;
             const auto best = tp::readBestTimes(content / "autoplay_best.json", problems);

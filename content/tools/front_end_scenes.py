@@ -126,6 +126,12 @@ def label(name, value, position=(0, 0), size=(600, 60), font_size=28, color=TEXT
                                          text(value, font_size, color, alignment)]}
 
 
+def traced_label(obj):
+    """The label object with its text changes reported in the trace."""
+    obj["components"][1]["fields"]["traced"] = True
+    return obj
+
+
 def title(name, value, position=(0, 0), size=(800, 80), font_size=48, anchor=CENTRE):
     return label(name, value, position, size, font_size, TITLE, anchor=anchor)
 
@@ -171,15 +177,17 @@ def load_screen(scene, name="LoadScreen"):
             "components": [stretch(), image("", [0.04, 0.05, 0.08, 1]),
                            {"type": "LoadScreen", "fields": {"sceneToLoad": scene,
                                                              "loadingImage": "Picture",
-                                                             "loadingBar": "Bar"}}],
+                                                             "loadingBar": "Bar",
+                                                             "loadingText": "Caption"}}],
             "children": [{"name": "Picture", "active": False,
                           "components": [stretch(),
                                          {"type": "RawImage", "fields": {"texture": "loading"}}]},
                          {"name": "Bar", "components": [
                              rect((0, LOAD_BAR_Y), (800, 22), BOTTOM, (0.5, 0.5)),
                              image("bar", fillMethod="horizontal", fillAmount=0)]},
-                         label("Caption", "Loading...", (0, LOAD_BAR_Y + 44), (600, 44), 30,
-                               anchor=BOTTOM, pivot=(0.5, 0.5))]}
+                         # Traced: it tells of a scene that could not be loaded.
+                         traced_label(label("Caption", "Loading...", (0, LOAD_BAR_Y + 44),
+                                            (900, 44), 30, anchor=BOTTOM, pivot=(0.5, 0.5)))]}
 
 
 def sound(name, clip, loop=False):

@@ -42,12 +42,18 @@ def goal(name, position, size=(6, 12, 6)):
                            goal_post(0.5 - GOAL_LIFT)]}
 
 
-def fail_volume(name, position, size, yaw=0.0, kind="failLevel"):
+# Why a fail volume fails the level (game/level_play/fail_reason.h): the failed panel says it.
+SWEPT_AWAY = 1
+HURT_TOO_BADLY = 3
+LEFT_THE_VALLEY = 4
+
+
+def fail_volume(name, position, size, yaw=0.0, reason=0, kind="failLevel"):
     """A volume that fails the level when the wolf enters it: failLevel over deep water, and
-    Plane (the same volume under its other name) as the floor plane of a ravine."""
+    Plane (the same volume under its other name) as the floor plane of a ravine or the valley."""
     return {"name": name, "transform": {"position": list(position), "rotation": [0, yaw, 0]},
             "components": [{"type": "BoxCollider", "fields": {"size": list(size), "isTrigger": True}},
-                           {"type": kind}]}
+                           {"type": kind, "fields": {"reason": reason}}]}
 
 
 def countdown(controls="/ControlsCanvas/Controls"):
@@ -238,11 +244,34 @@ LEVELS = [
 ]
 
 
+# The valley's sides: beyond the border ridge (edge_of_world) the ground climbs steeply to a
+# crest at the terrain's edge, so the map never ends in a drop against the sky. Round plateaus
+# centred outside the grid, whose slopes reach no nearer the middle than RIM_START: the ground
+# inside is as the level's own hills make it, and the camera, at most 7 m behind a wolf at the
+# ridge, stays clear of the climb.
+RIM_START = 76.5
+RIM_RADIUS = 10.0
+RIM_SLOPE = 6.5
+RIM_HEIGHT = 10.0
+RIM_STEP = 8
+
+
+def rim_plateaus():
+    centre = RIM_START + RIM_SLOPE + RIM_RADIUS
+    out = []
+    for along in range(-96, 97, RIM_STEP):
+        for x, z in ((along, -centre), (along, centre), (-centre, along), (centre, along)):
+            out.append({"center": [r2(x), r2(z)],
+                        "radius": RIM_RADIUS, "height": RIM_HEIGHT, "edge": RIM_SLOPE})
+    return out
+
+
 def terrain_fields(level):
     plan = LEVELS[level - 1]
     fields = {"width": SIZE, "depth": SIZE, "spacing": 1, "origin": [ORIGIN, 0, ORIGIN],
               "baseHeight": 0}
     fields.update({k: v for k, v in plan["terrain"].items()})
+    fields["plateaus"] = fields.get("plateaus", []) + rim_plateaus()
     channels = []
     for r in plan.get("rivers", []) + plan.get("ravines", []):
         channels.append({"points": r["points"], "width": r["width"], "depth": r["depth"]})
@@ -338,7 +367,56 @@ def water_and_falls(level):
                     objects.append(fail_volume(
                         "Deep" + tag, (r2(cx), r2((bed - 1 + top) * 0.5), r2(cz)),
                         (r2(channel["width"] * 0.5), r2(top - bed + 1), r2(piece + 0.5)),
-                        r2(yaw), "failLevel" if group == "rivers" else "Plane"))
+                        r2(yaw), SWEPT_AWAY if group == "rivers" else HURT_TOO_BADLY,
+                        "failLevel" if group == "rivers" else "Plane"))
+    return objects
+
+
+# The edge of the world: a low ridge of boulders inside the terrain's border, each piece of it
+# standing on the ground beneath it, too high for the wolf to climb and low enough for the
+# camera behind the wolf to look over; the ground goes on beyond it, so the camera (at most 7 m
+# behind the wolf) always has ground under it. Far below the lowest ground lies a floor that
+# fails the level should the wolf get out anyway. A revive keeps the wolf inside the ridge
+# (GamePlayBtns::RespawnPlayer keeps 10.5 m from the terrain's edge).
+EDGE = 72.0          # the ridge's middle line, this far from the centre on x and z
+EDGE_PIECE = 6.0     # metres of ridge per piece
+EDGE_RISE = 1.3      # the ridge stands this high over the highest ground along its piece
+EDGE_THICK = 3.0
+FLOOR_DROP = 8.0     # the floor's top lies this far under the lowest ground
+
+
+def edge_of_world(level):
+    plan_fields = terrain_fields(level)
+    objects = []
+    count = int(round(2 * EDGE / EDGE_PIECE))
+    for side, (axis, sign) in enumerate((("z", -1), ("z", 1), ("x", -1), ("x", 1))):
+        for i in range(count + 1):
+            along = -EDGE + (2 * EDGE) * i / count
+            # Ground under the piece, across its length and thickness.
+            heights = []
+            for t in (-0.5, -0.25, 0.0, 0.25, 0.5):
+                for d in (-EDGE_THICK * 0.5, 0.0, EDGE_THICK * 0.5):
+                    a = along + t * EDGE_PIECE
+                    b = sign * (EDGE + d)
+                    x, z = (a, b) if axis == "z" else (b, a)
+                    heights.append(terrain_model.height(plan_fields, x, z))
+            low, high = min(heights) - 1.5, max(heights) + EDGE_RISE
+            x, z = (along, sign * EDGE) if axis == "z" else (sign * EDGE, along)
+            yaw = 0 if axis == "z" else 90
+            objects.append({"name": "Edge%d_%d" % (side, i),
+                            "transform": {"position": [r2(x), r2((low + high) * 0.5), r2(z)],
+                                          "rotation": [0, yaw, 0]},
+                            "components": [
+                                {"type": "BoxCollider", "fields": {
+                                    "size": [EDGE_PIECE + 0.5, r2(high - low), EDGE_THICK]}},
+                                {"type": "MeshRenderer", "fields": {
+                                    "shape": "rock", "color": [0.46, 0.44, 0.41],
+                                    "size": [EDGE_PIECE * 1.3, r2((high - low) * 1.2),
+                                             EDGE_THICK * 1.4]}}]})
+    lowest = min(terrain_model.height(plan_fields, x, z)
+                 for x in range(-80, 81, 4) for z in range(-80, 81, 4))
+    objects.append(fail_volume("Floor", (0, r2(lowest - FLOOR_DROP - 10), 0), (600, 20, 600),
+                               reason=LEFT_THE_VALLEY, kind="Plane"))
     return objects
 
 
@@ -481,6 +559,7 @@ def level_object(level):
         {"name": "Terrain", "components": [{"type": "Terrain", "fields": terrain_fields(level)}]},
         forest(level),
         {"name": "Water", "children": water_and_falls(level)},
+        {"name": "Edge", "children": edge_of_world(level)},
         {"name": "Intro", "active": False}]
     children += [task_object(level, i, t) for i, t in enumerate(tasks)]
     children += [cut_scene(level, i) for i, c in enumerate(cuts) if c]
@@ -547,7 +626,8 @@ def wolf(i):
                     "camera": "/CameraRig",
                     "attackVolume": "L Hand",
                     "walkSpeed": w["walk"], "sprintSpeed": w["sprint"], "maxHealth": w["health"],
-                    "onDeath": [call("LevelFailed", component="GamePlayManager")]}},
+                    "onDeath": [call("LevelFailedFor", HURT_TOO_BADLY,
+                                     component="GamePlayManager")]}},
                 # The wolf lies at its start point while the story is read and gets up when
                 # the task starts (the story's OK button starts its locomotion).
                 {"type": "Animator", "fields": {
@@ -555,12 +635,30 @@ def wolf(i):
                     "states": [{"name": "Rest", "clip": "rest"}, {"name": "Idle", "clip": "idle"}],
                     "transitions": [{"from": "Rest", "to": "Idle", "bool": "isStarted",
                                      "fade": 0.5}]}},
-                slope_alignment(1.2)],
-            "children": wolf_model(i) + [
+                slope_alignment(1.2),
+                {"type": "waterEffect", "fields": {"waterSplash": "Splash"}}],
+            "children": wolf_model(i) + [splash(),
                 {"name": "L Hand", "active": False,
                  "transform": {"position": [0, 0.6, 0.9 * s]},
                  "components": [{"type": "BoxCollider", "fields": {
                      "size": [0.8, 0.8, 0.8], "isTrigger": True}}]}]}
+
+
+def splash():
+    """White water around a wolf in deep water: a ring of foam and a few drops thrown up."""
+    foam = [0.88, 0.94, 1.0, 0.85]
+    drops = [{"name": "Drop%d" % k,
+              "transform": {"position": [r2(0.7 * math.sin(k * 1.26)), r2(0.3 + 0.25 * (k % 3)),
+                                         r2(0.7 * math.cos(k * 1.26))]},
+              "components": [{"type": "MeshRenderer", "fields": {
+                  "shape": "sphere", "size": [0.18, 0.22, 0.18], "color": foam,
+                  "castShadows": False}}]} for k in range(5)]
+    return {"name": "Splash", "active": False,
+            "transform": {"position": [0, 0.45, 0]},
+            "components": [{"type": "MeshRenderer", "fields": {
+                "shape": "cylinder", "size": [1.9, 0.12, 1.9], "color": foam,
+                "castShadows": False}}],
+            "children": drops}
 
 
 def wolves():

@@ -169,15 +169,20 @@ def minimap():
                 {"type": "RawImage", "fields": {"texture": "minimap"}}]}]}
 
 
-def menu_dialog(name, heading, buttons, y=ABOVE_AD, message=None):
+def menu_dialog(name, heading, buttons, y=ABOVE_AD, message=None, message_name="Message",
+                traced=False):
     """A dialog of stacked buttons under a heading, the first one the main choice, with an
-    optional message line between them. The card grows with what it holds."""
+    optional message line between them (traced: its changes go to the trace). The card grows
+    with what it holds."""
     lines = (1 if message is not None else 0) + len(buttons)
     height = 112 + lines * 90 + 30
     cursor = height / 2 - 112  # the top of the room below the heading
     rows = []
     if message is not None:
-        rows.append(label("Message", message, (0, cursor - 36), (440, 72), 26, SOFT_TEXT))
+        line = label(message_name, message, (0, cursor - 36), (440, 72), 26, SOFT_TEXT)
+        if traced:
+            line["components"][1]["fields"]["traced"] = True
+        rows.append(line)
         cursor -= 90
     for i, (bname, caption, calls) in enumerate(buttons):
         rows.append(gbutton(bname, *calls, caption=caption, position=(0, cursor - 36),
@@ -259,7 +264,7 @@ def scene():
             {"name": "JungleAmbience", "components": [{"type": "AudioSource", "fields": {
                 "clip": "ambience_forest", "loop": True, "playOnAwake": True, "volume": 0.5}}]}]},
         {"name": "GameManager", "components": [
-            {"type": "GamePlayManager"},
+            {"type": "GamePlayManager", "fields": {"reasonText": "/Canvas/LevelFailed/Reason"}},
             {"type": "GamePlayBtns"},
             {"type": "eventMethods"},
             {"type": "SoundController", "fields": {
@@ -302,10 +307,12 @@ def scene():
                 ("RestartButton", "Restart", [call("Restart")]),
                 ("MenuButton", "Menu", [call("Menu")])],
                 message="Every level is complete and the whole pack is fed."),
+            # The reason line is filled in by the game manager when the panel opens.
             menu_dialog("LevelFailed", "Level failed", [
                 ("ReviveButton", "Revive", [call("WatchAddRevive")]),
                 ("RestartButton", "Restart", [call("Restart")]),
-                ("MenuButton", "Menu", [call("Menu")])]),
+                ("MenuButton", "Menu", [call("Menu")])],
+                message="", message_name="Reason", traced=True),
             choice_dialog("RateUs", "Enjoying Timberpaw?", "Message",
                           "Tell us what you think with a rating.",
                           ("RateButton", "Rate", [call("RateUs")]),

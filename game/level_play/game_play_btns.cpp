@@ -1,5 +1,7 @@
 #include "game/level_play/game_play_btns.h"
 
+#include <algorithm>
+
 #include "engine/animal/animal_character.h"
 #include "engine/audio_listener.h"
 #include "engine/device_services.h"
@@ -245,7 +247,19 @@ void GamePlayBtns::RespawnPlayer() {
     }
     const tp::Vec3 p = wolf->position();
     tp::Vec3 target{p.x + 30 * forward.x, p.y, p.z + 30 * forward.z};
-    if (tp::Terrain* terrain = tp::Terrain::active()) target.y = terrain->sampleHeight(target);
+    if (tp::Terrain* terrain = tp::Terrain::active()) {
+        // Never past the edge of the world: the ridge that bounds a level stands within the
+        // terrain's outer 10 metres, and beyond the grid there is no ground to stand on.
+        constexpr float kInsideEdge = 10.5f;
+        const tp::Vec3 lo = terrain->origin();
+        const float spanX = static_cast<float>(terrain->width() - 1) * terrain->spacing();
+        const float spanZ = static_cast<float>(terrain->depth() - 1) * terrain->spacing();
+        if (spanX > 2 * kInsideEdge)
+            target.x = std::clamp(target.x, lo.x + kInsideEdge, lo.x + spanX - kInsideEdge);
+        if (spanZ > 2 * kInsideEdge)
+            target.z = std::clamp(target.z, lo.z + kInsideEdge, lo.z + spanZ - kInsideEdge);
+        target.y = terrain->sampleHeight(target);
+    }
     wolf->setPosition(target);
     wolf->setActive(true);
     tp::trace().emit("player_respawned", {{"x", static_cast<double>(target.x)},

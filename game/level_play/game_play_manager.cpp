@@ -1,9 +1,15 @@
 #include "game/level_play/game_play_manager.h"
 
+#include <algorithm>
+
+#include "engine/animal/animal_character.h"
 #include "engine/audio_listener.h"
 #include "engine/device_services.h"
+#include "engine/physics/physics_queries.h"
+#include "engine/render/chase_camera.h"
 #include "engine/trace.h"
 #include "engine/type_builder.h"
+#include "engine/ui/label.h"
 #include "engine/world.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
@@ -18,9 +24,19 @@
 GamePlayManager* GamePlayManager::instance = nullptr;
 int GamePlayManager::levelCompCount = 0;
 
+namespace {
+// How fast and how far a wolf swept away sinks while the failed panel waits: its whole height
+// in under three seconds, never below the river bed.
+constexpr float kSinkSpeed = 0.6f;
+constexpr float kSinkDepth = 1.6f;
+}  // namespace
+
 void GamePlayManager::describe(tp::TypeBuilder<GamePlayManager>& t) {
-    t.method("LevelComplete", &GamePlayManager::LevelComplete)
-        .method("LevelFailed", &GamePlayManager::LevelFailed)
+    t.field("reasonText", &GamePlayManager::reasonText)
+        .method("LevelComplete", &GamePlayManager::LevelComplete)
+        .method("LevelFailed",
+                static_cast<void (GamePlayManager::*)()>(&GamePlayManager::LevelFailed))
+        .method("LevelFailedFor", &GamePlayManager::LevelFailedFor)
         .method("SetSettings", &GamePlayManager::SetSettings)
         .method("AssignPlayerPosition", &GamePlayManager::AssignPlayerPosition);
 }
@@ -35,6 +51,8 @@ void GamePlayManager::awake() {
 }
 
 void GamePlayManager::onDestroy() {
+    // The wolf and the camera go with the scene: nothing to hand back.
+    sinking_ = false;
     if (instance == this) instance = nullptr;
 }
 
@@ -101,20 +119,69 @@ void GamePlayManager::LevelComplete() {
     NativeAd::setCanvasEnabled(true);
 }
 
-void GamePlayManager::LevelFailed() {
+void GamePlayManager::LevelFailed(FailReason reason) {
     if (attemptOver_) return;
     attemptOver_ = true;
-    tp::trace().emit("level_failed", {{"level", LevelSelection::SelectedLevel}});
+    failReason_ = reason;
+    tp::trace().emit("level_failed", {{"level", LevelSelection::SelectedLevel},
+                                      {"reason", std::string(failReasonText(reason))}});
     if (GamePlayReferences* refs = GamePlayReferences::Instance) {
         refs->setControlsEnabled(false);
         refs->setMiniMapEnabled(false);
     }
     Timer::timerIsRunning = false;
+    if (reason == FailReason::SweptAway) startSinking();
     startRoutine(failedDelay());
+}
+
+void GamePlayManager::startSinking() {
+    GamePlayReferences* refs = GamePlayReferences::Instance;
+    tp::SceneObject* wolf = refs != nullptr ? refs->Player.get() : nullptr;
+    if (wolf == nullptr || !wolf->activeInHierarchy()) return;
+    // The wolf's own movement (its gravity keeps it on the river bed) stops while it sinks.
+    if (auto* animal = wolf->getComponent<tp::AnimalCharacter>()) animal->setEnabled(false);
+    // The camera holds its place above the water and watches the wolf go under, rather than
+    // following it down into the bank.
+    if (tp::SceneObject* camera = refs->freeLookCamera.get())
+        if (auto* chase = camera->getComponent<tp::ChaseCamera>()) {
+            chase->setEnabled(false);
+            heldCamera_ = tp::ObjectRef(camera);
+        }
+    sinkingWolf_ = tp::ObjectRef(wolf);
+    sinking_ = true;
+    startRoutine(sinkPlayer());
+}
+
+void GamePlayManager::stopSinking() {
+    if (!sinking_) return;
+    sinking_ = false;
+    if (tp::SceneObject* wolf = sinkingWolf_.get())
+        if (auto* animal = wolf->getComponent<tp::AnimalCharacter>()) animal->setEnabled(true);
+    if (tp::SceneObject* camera = heldCamera_.get())
+        if (auto* chase = camera->getComponent<tp::ChaseCamera>()) chase->setEnabled(true);
+    sinkingWolf_ = {};
+    heldCamera_ = {};
+}
+
+tp::Routine GamePlayManager::sinkPlayer() {
+    tp::SceneObject* wolf = sinkingWolf_.get();
+    if (wolf == nullptr) co_return;
+    const tp::Vec3 from = wolf->position();
+    float bottom = from.y - kSinkDepth;
+    if (auto bed = tp::terrainHeightAt(from.x, from.z)) bottom = std::max(bottom, *bed - 0.2f);
+    while (sinking_) {
+        co_await tp::nextFrame();
+        wolf = sinkingWolf_.get();
+        if (!sinking_ || wolf == nullptr) co_return;
+        tp::Vec3 at = wolf->position();
+        at.y = std::max(bottom, at.y - kSinkSpeed * world().time().deltaTime);
+        wolf->setPosition(at);
+    }
 }
 
 tp::Routine GamePlayManager::failedDelay() {
     co_await tp::waitScaled(3.0);
+    stopSinking();
     SoundController* sounds = SoundController::instance;
     GamePlayReferences* refs = GamePlayReferences::Instance;
     if (sounds != nullptr) sounds->GamePlayMusicOff();
@@ -131,6 +198,8 @@ tp::Routine GamePlayManager::failedDelay() {
         }
         if (GamePrefs::GetVibration() == 2) tp::device().vibrate();
     }
+    if (tp::Label* label = reasonText.get())
+        label->setText(std::string(failReasonText(failReason_)));
     if (refs != nullptr) setActiveIfAlive(refs->levelFailed, true);
     NativeAd::setCanvasEnabled(true);
 }

@@ -45,7 +45,7 @@ void Timer::update() {
     if (tp::Label* label = timeText.get()) label->setText(format(0));
     if (GamePrefs::store().getString(GamePrefs::viberKey) == "On") tp::device().vibrate();
     if (GamePlayManager::instance != nullptr)
-        GamePlayManager::instance->LevelFailed();
+        GamePlayManager::instance->LevelFailed(FailReason::TimeRanOut);
     else if (tp::SceneObject* panel = levelFailed.get())
         panel->setActive(true);
 }

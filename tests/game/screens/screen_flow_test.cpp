@@ -4,7 +4,9 @@
 
 #include "engine/physics/register_physics.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/label.h"
 #include "game/ads/native_ad.h"
+#include "game/front_end/load_screen.h"
 #include "game/front_end/menu_buttons.h"
 #include "tests/game/screens/front_end_run.h"
 
@@ -33,6 +35,42 @@ TEST(ScreenFlow, LoadingButtonsRestoreTheTimeScaleAndReachTheNextScreen) {
         EXPECT_GE(run.untilScene(c.next), 2.6) << c.button;  // 3 s from the panel's start
     }
     EXPECT_EQ(LevelSelection::SelectedLevel, 5);
+}
+
+// A loading panel whose scene the build list lacks: when the new scene should take over, the
+// caption says it cannot be loaded, and 2 seconds later the main menu is back, working.
+TEST(ScreenFlow, AnUnknownSceneShowsAnErrorAndGoesBackToTheMainMenu) {
+    struct Case {
+        int screen;
+        const char* button;
+    };
+    for (Case c : {Case{0, "/Canvas/MainButtons/PlayButton"}, Case{1, "/Canvas/PlayButton"}}) {
+        FrontEndRun run({{"Policy", 1}});
+        if (c.screen != 0) run.enter(c.screen);
+        run.frames(1);
+        auto* panel = run.component<LoadScreen>("/Canvas/LoadScreen");
+        ASSERT_NE(panel, nullptr) << c.button;
+        panel->sceneToLoad = 42;
+        run.trace.clear();
+        ASSERT_TRUE(run.click(c.button)) << c.button;
+        run.seconds(3.2);
+        const auto failed = run.trace.named("scene_load_failed");
+        ASSERT_EQ(failed.size(), 1u) << c.button;
+        EXPECT_EQ(failed[0].integer("index"), 42);
+        EXPECT_NE(failed[0].text("error").find("no scene with build index 42"), std::string::npos)
+            << failed[0].text("error");
+        auto* caption = run.component<Label>("/Canvas/LoadScreen/Caption");
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), "This place could not be loaded. Back to the main menu...");
+        EXPECT_EQ(run.scenes->activeSceneIndex(), c.screen) << c.button;
+        run.seconds(2.1);
+        EXPECT_EQ(run.scenes->activeSceneIndex(), 0) << c.button;
+        EXPECT_FALSE(run.active("/Canvas/LoadScreen")) << c.button;
+        EXPECT_TRUE(run.active("/Canvas/MainButtons/PlayButton")) << c.button;
+        // The menu that came back leads on as usual.
+        ASSERT_TRUE(run.click("/Canvas/MainButtons/PlayButton"));
+        run.untilScene(1);
+    }
 }
 
 TEST(ScreenFlow, BackButtonsLoadTheirScreenAFifthOfASecondLater) {
