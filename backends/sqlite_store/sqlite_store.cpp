@@ -560,13 +560,8 @@ bool SqliteStore::save() {
         }
         it = unsaved_.erase(it);
     }
-    if (!unsaved_.empty()) {
-        reportOnce("save", 0,
-                   "Could not save " + file_.string() + ": " + std::to_string(unsaved_.size()) +
-                       " changed values still cannot be written and are kept only until the "
-                       "game closes.");
-        return false;
-    }
+    // Said once already, when the file first refused one of them.
+    if (!unsaved_.empty()) return false;
     // TRUNCATE copies every committed page from the log into the main file, flushes it and
     // empties the log; with one connection nothing can keep it from completing except I/O.
     int rc =

@@ -66,8 +66,9 @@ class SqliteStore : public KvStore {
 
     // Writes again to the file every value kept in memory after a refused write, then checkpoints
     // the write-ahead log into the main file (PRAGMA wal_checkpoint(TRUNCATE)), which SQLite
-    // flushes to disk. True when everything written is now in the main file; false (logged once)
-    // when something is not, and false without a log for a store opened read-only or in memory.
+    // flushes to disk. True when everything written is now in the main file; false when
+    // something is not (logged once, with the refused write or the failed checkpoint), and false
+    // for a store opened read-only or in memory.
     bool save() override;
     bool persistent() const override { return persistent_; }
 

@@ -303,6 +303,7 @@ TEST(FullDiskTest, MidSessionKeepsTheFileAndTheChangesSinceThenSavesThemWhenTher
         report.expect(store->getInt("Policy") == 1 && store->getString("Viber") == "On",
                       "a value saved before the disk filled is lost");
         report.expect(!store->save(), "save() claims success on a full disk");
+        report.expect(log.lines().size() == 1, "the save logged again:\n" + log.text());
 
         // A second session while the disk is still full reads what the file holds.
         {
