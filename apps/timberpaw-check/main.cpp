@@ -20,6 +20,7 @@
 #include "apps/common/component_types.h"
 #include "apps/common/content_dir.h"
 #include "apps/timberpaw-check/level_check.h"
+#include "engine/animation/clip_library.h"
 #include "engine/log.h"
 #include "engine/scene_data.h"
 #include "engine/scene_manager.h"
@@ -56,6 +57,8 @@ int check(const std::filesystem::path& content) {
         return kInvalidContent;
     }
     tp::registerAllComponentTypes();
+    // The levels are woken with their animals, whose clips come from this content folder too.
+    tp::setAnimationContentDir(content);
     int bad = 0;
     for (const auto& scene : buildList.value()) {
         const std::string label = sceneLabel(scene, content);

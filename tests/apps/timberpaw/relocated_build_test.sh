@@ -60,5 +60,8 @@ fi
 if [ "$mode" = install ]; then
     hidden "$dir/prefix/bin/timberpaw-check" >"$dir/check.txt" 2>&1 ||
         fail "timberpaw-check of the installed content: $(tail -3 "$dir/check.txt")"
+    if grep -F '[error]' "$dir/check.txt" >"$dir/bad.txt"; then
+        fail "timberpaw-check of the installed content logged errors: $(head -3 "$dir/bad.txt")"
+    fi
 fi
 echo "ok: level 1 complete from the $mode, content from $content"
