@@ -28,8 +28,10 @@ class KvStore {
 
     // Writes replace the key's value and type. Each write is committed on its own before it
     // returns, so a process killed at any moment keeps every write that has returned. Cost: one
-    // transaction with a flush to disk, a few hundred microseconds on a file. Every write emits
-    // the trace event "store_write" with "key" and "value" (int, double or text as written).
+    // transaction with a flush to disk, a few hundred microseconds on a file. A committed write
+    // emits the trace event "store_write" with "key" and "value" (int, double or text as
+    // written). A write the backend cannot keep (a read-only or full disk) is still read back for
+    // the rest of the session and emits "store_write_failed" with "key", "value" and "reason".
     virtual void setInt(std::string_view key, std::int32_t value) = 0;
     virtual void setFloat(std::string_view key, float value) = 0;
     virtual void setString(std::string_view key, std::string_view value) = 0;

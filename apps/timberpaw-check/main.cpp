@@ -22,9 +22,11 @@
 #include <string_view>
 
 #include "apps/common/component_types.h"
+#include "apps/common/content_dir.h"
 #include "apps/timberpaw-check/level_check.h"
 #include "apps/timberpaw-check/scene_links.h"
 #include "apps/timberpaw-check/type_use.h"
+#include "engine/animation/clip_library.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
 #include "engine/scene_data.h"
@@ -39,19 +41,14 @@ constexpr int kBadCommandLine = 2;
 constexpr const char* kUsage =
     "usage: timberpaw-check [--content DIR]\n"
     "Validates every scene listed in DIR/build_list.json.\n"
-    "DIR defaults to the source tree's content folder, else content/ beside the folder\n"
-    "holding this program.\n"
+    "DIR defaults to the game's content: content/ beside this program, else the install\n"
+    "prefix's share/timberpaw, else the source tree's content folder.\n"
     "Exit status: 0 all scenes valid, 1 some scene or the build list is bad, 2 bad usage.\n";
 
-// The source tree's content when it is there (a developer's build), else the content folder
-// installed beside the program's own folder.
+// The content folder every program finds (apps/common/content_dir.h).
 std::filesystem::path defaultContentDir() {
-    const std::filesystem::path source = TP_CONTENT_DIR;
-    std::error_code ec;
-    if (std::filesystem::exists(source / "build_list.json", ec)) return source;
-    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (ec) return source;
-    return exe.parent_path().parent_path() / "content";
+    auto found = tp::findContentDir();
+    return found ? found.value() : std::filesystem::path(TP_CONTENT_DIR);
 }
 
 // How the report names a scene: relative to the content folder, as the build list does.
@@ -89,6 +86,8 @@ int check(const std::filesystem::path& content) {
         return kInvalidContent;
     }
     tp::registerAllComponentTypes();
+    // The levels are woken with their animals, whose clips come from this content folder too.
+    tp::setAnimationContentDir(content);
     int bad = 0;
     for (const auto& scene : buildList.value()) {
         const std::string label = sceneLabel(scene, content);

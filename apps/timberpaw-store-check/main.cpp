@@ -1,13 +1,16 @@
-// timberpaw-store-check --data-dir DIR --trace FILE [--allow KEY=V1,V2,...]...
+// timberpaw-store-check --data-dir DIR --trace FILE [--allow KEY=V1,V2,...]... [--exact]
 //
 // Checks a store left by a game that was killed at some moment, against the trace the game
-// wrote up to then (one line per committed write, "store_write", and per explicit save,
-// "store_saved"):
+// wrote up to then (one line per committed write, "store_write", per write the file refused,
+// "store_write_failed", and per explicit save, "store_saved"):
 //   - no saved file was moved aside (the store opened cleanly, nothing was judged corrupt);
 //   - every key the trace shows written holds a value it was given: one seen in the trace or
 //     one of the values allowed for it (the write that was under way when the game died);
+//     with --exact (a game that ended by itself), the last value committed for it;
 //   - every key written before the last explicit save is present.
-// Prints one line per failure and exits 1 if there is any; 0 when all holds; 2 on bad usage.
+// The store is read as the game would read it: read-only when the disk is full or read-only.
+// Prints one line per failure and exits 1 if there is any; 0 when all holds ("ok", the keys
+// checked and the writes the file refused); 2 on bad usage.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,7 +28,7 @@ namespace {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "timberpaw-store-check: %s\nusage: timberpaw-store-check --data-dir DIR "
-                 "--trace FILE [--allow KEY=V1,V2,...]...\n",
+                 "--trace FILE [--allow KEY=V1,V2,...]... [--exact]\n",
                  why);
     return 2;
 }
@@ -40,8 +43,13 @@ std::string text(const nlohmann::json& v) {
 int main(int argc, char** argv) {
     std::filesystem::path dataDir, traceFile;
     std::map<std::string, std::set<std::string>> allowed;
+    bool exact = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--exact") {
+            exact = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage(("missing value after " + a).c_str());
         std::string v = argv[++i];
         if (a == "--data-dir") {
@@ -77,7 +85,9 @@ int main(int argc, char** argv) {
 
     // What the trace says was committed, and what came before the last explicit save.
     std::map<std::string, std::set<std::string>> written;
+    std::map<std::string, std::string> last;
     std::map<std::string, std::string> types;
+    int refused = 0;
     std::set<std::string> beforeSave, sinceSave;
     std::ifstream in(traceFile);
     std::string line;
@@ -88,10 +98,13 @@ int main(int argc, char** argv) {
         if (ev == "store_write" && e.contains("key") && e.contains("value")) {
             const std::string key = e["key"].get<std::string>();
             written[key].insert(text(e["value"]));
+            last[key] = text(e["value"]);
             types[key] = e["value"].is_string()           ? "text"
                          : e["value"].is_number_integer() ? "int"
                                                           : "float";
             sinceSave.insert(key);
+        } else if (ev == "store_write_failed") {
+            ++refused;
         } else if (ev == "store_saved") {
             beforeSave.insert(sinceSave.begin(), sinceSave.end());
             sinceSave.clear();
@@ -100,7 +113,7 @@ int main(int argc, char** argv) {
 
     tp::setStderrLogLevel(tp::LogLevel::Error);
     auto store = tp::SqliteStore::open(dataDir);
-    if (!store->persistent()) fail("the store did not open from " + dataDir.string());
+    if (store->file().empty()) fail("the store did not open from " + dataDir.string());
     for (const auto& [key, values] : written) {
         if (!store->hasKey(key)) {
             if (beforeSave.count(key)) fail(key + " was saved but is missing");
@@ -110,9 +123,13 @@ int main(int argc, char** argv) {
         std::string value = type == "text"  ? store->getString(key)
                             : type == "int" ? std::to_string(store->getInt(key))
                                             : nlohmann::json(store->getFloat(key)).dump();
-        if (!values.count(value) && !allowed[key].count(value))
+        if (exact) {
+            if (value != last[key])
+                fail(key + " holds " + value + ", not " + last[key] + " as last saved");
+        } else if (!values.count(value) && !allowed[key].count(value)) {
             fail(key + " holds " + value + ", a value it was never given");
+        }
     }
-    if (failures == 0) std::printf("ok %zu keys\n", written.size());
+    if (failures == 0) std::printf("ok %zu keys, %d writes refused\n", written.size(), refused);
     return failures == 0 ? 0 : 1;
 }

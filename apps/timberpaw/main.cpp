@@ -13,6 +13,7 @@
 #include "apps/autoplay/autoplay_bot.h"
 #include "apps/common/clip_table.h"
 #include "apps/common/component_types.h"
+#include "apps/common/content_dir.h"
 #include "apps/common/data_dir.h"
 #include "apps/timberpaw/game_loop.h"
 #include "apps/timberpaw/game_window.h"
@@ -27,6 +28,7 @@
 #include "backends/sim_ad_network/sim_ad_network.h"
 #include "backends/sqlite_store/sqlite_store.h"
 #include "engine/ad_services.h"
+#include "engine/animation/clip_library.h"
 #include "engine/audio_listener.h"
 #include "engine/device_services.h"
 #include "engine/file_link.h"
@@ -52,20 +54,6 @@ constexpr int kGameplayScene = 3;
 // The page a tap on the simulated network's native ad opens, in the content folder.
 constexpr const char* kAdvertiserPage = "ads/simulated-advertiser.html";
 
-std::filesystem::path contentDir(const char* argv0) {
-    // Next to the executable first (an installed or copied build), then the source tree.
-    std::error_code ec;
-    auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-    if (!ec) {
-        for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-             dir = dir.parent_path())
-            if (std::filesystem::exists(dir / "content" / "build_list.json"))
-                return dir / "content";
-    }
-    (void)argv0;
-    return TP_CONTENT_DIR;
-}
-
 // Counts trace events by name for the closing summary.
 struct TraceSummary {
     std::map<std::string, int> counts;
@@ -81,7 +69,7 @@ struct TraceSummary {
     }
 };
 
-int run(const tp::Options& options, const char* argv0) {
+int run(const tp::Options& options) {
     const std::filesystem::path dataDir =
         options.dataDir ? std::filesystem::path(*options.dataDir) : tp::defaultDataDir();
 
@@ -137,7 +125,18 @@ int run(const tp::Options& options, const char* argv0) {
     // --level goes straight to the gameplay scene unless another scene is asked for.
     const int firstScene = options.scene.value_or(options.level ? kGameplayScene : 0);
 
-    const auto content = contentDir(argv0);
+    // Scenes, clips, sounds, fonts and pages all come from this one folder.
+    const auto found = tp::findContentDir();
+    if (!found) {
+        std::fprintf(stderr, "timberpaw: %s\n", found.error().message.c_str());
+        Analytics::useService(nullptr);
+        GamePrefs::useStore(nullptr);
+        tp::removeLogSink(logSink);
+        tp::trace().setOutput(nullptr);
+        return 1;
+    }
+    const std::filesystem::path content = found.value();
+    tp::setAnimationContentDir(content);
     // The window opens unless the run is headless; without a display (or OpenGL 3.3) the same
     // run goes on headless, and says so once.
     std::unique_ptr<tp::GameWindow> window;
@@ -305,5 +304,5 @@ int main(int argc, char** argv) {
         std::fputs(tp::usageText().c_str(), stdout);
         return 0;
     }
-    return run(options.value(), argv[0]);
+    return run(options.value());
 }

@@ -10,6 +10,7 @@
 #include <utility>
 #include <variant>
 
+#include "backends/sqlite_store/store_quarantine.h"
 #include "engine/log.h"
 
 namespace tp {
@@ -24,6 +25,16 @@ constexpr const char* kSchema =
     "PRAGMA synchronous=NORMAL;"
     "CREATE TABLE IF NOT EXISTS events("
     "id INTEGER PRIMARY KEY, session TEXT, ts REAL, kind TEXT, fields TEXT);";
+
+// Another copy of the game writing its events gets this long before ours gives up, the same
+// patience as the settings store's.
+constexpr int kBusyTimeoutMs = 2000;
+
+// The queue's own objects, each as "type name"; anything else in the file is another program's.
+constexpr const char* kObjects =
+    "SELECT type || ' ' || name FROM sqlite_schema WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+    "ORDER BY name";
+constexpr const char* kColumns = "SELECT name FROM pragma_table_info('events') ORDER BY cid";
 
 constexpr const char* kInsert = "INSERT INTO events(session, ts, kind, fields) VALUES(?, ?, ?, ?)";
 constexpr const char* kSelect = "SELECT id, session, ts, kind, fields FROM events ORDER BY id";
@@ -64,6 +75,72 @@ std::string columnText(sqlite3_stmt* statement, int column) {
     const unsigned char* text = sqlite3_column_text(statement, column);
     if (text == nullptr) return {};
     return reinterpret_cast<const char*>(text);
+}
+
+// The first column of every row of sql; the SQLite result code in rc.
+std::vector<std::string> rows(sqlite3* db, const char* sql, int& rc) {
+    std::vector<std::string> out;
+    sqlite3_stmt* statement = nullptr;
+    rc = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(statement)) == SQLITE_ROW)
+            out.push_back(columnText(statement, 0));
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(statement);
+    return out;
+}
+
+// How opening the queue went: ready, a file to move aside (damaged or not ours), or a failure
+// that says nothing about the file (permissions, I/O, a lock held too long).
+enum class QueueState { Ready, Unreadable, Unusable };
+
+struct QueueOpen {
+    QueueState state = QueueState::Unusable;
+    std::string reason;
+};
+
+// Opens the queue file into db (left open only when Ready) and checks that it is ours.
+QueueOpen openQueue(const std::filesystem::path& path, sqlite3*& db) {
+    auto fail = [&](QueueState state, std::string reason) {
+        sqlite3_close(db);
+        db = nullptr;
+        return QueueOpen{state, std::move(reason)};
+    };
+    auto failCode = [&](int rc) {
+        return fail(sqliteSaysDamaged(rc) ? QueueState::Unreadable : QueueState::Unusable,
+                    sqlite3_errmsg(db));
+    };
+    if (!mayBeSqliteFile(path)) return fail(QueueState::Unreadable, "file is not a database");
+    int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        return fail(QueueState::Unusable, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    const std::vector<std::string> check = rows(db, "PRAGMA quick_check", rc);
+    if (rc != SQLITE_OK) return failCode(rc);
+    if (check.empty() || check.front() != "ok") {
+        return fail(QueueState::Unreadable,
+                    "the integrity check found: " + (check.empty() ? "nothing" : check.front()));
+    }
+    const std::vector<std::string> objects = rows(db, kObjects, rc);
+    if (rc != SQLITE_OK) return failCode(rc);
+    for (const std::string& object : objects) {
+        if (object != "table events")
+            return fail(QueueState::Unreadable, "it holds " + object + ", which is not ours");
+    }
+    if (!objects.empty()) {
+        const std::vector<std::string> columns = rows(db, kColumns, rc);
+        if (rc != SQLITE_OK) return failCode(rc);
+        if (columns != std::vector<std::string>{"id", "session", "ts", "kind", "fields"})
+            return fail(QueueState::Unreadable, "its table events has other columns");
+    }
+    // Schema and pragmas in one go.
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return failCode(rc);
+    return {QueueState::Ready, {}};
 }
 
 }  // namespace
@@ -130,15 +207,27 @@ void LocalAnalytics::open() {
             return;
         }
     }
-    int rc = sqlite3_open_v2(queuePath_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                             nullptr);
-    if (rc != SQLITE_OK) {
-        fail(db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
-        return;
+    QueueOpen opened = openQueue(queuePath_, db_);
+    if (opened.state == QueueState::Unreadable) {
+        // A damaged or foreign queue would keep analytics off for good: it is moved aside, kept
+        // for a human to look at, exactly as the settings store does with its file.
+        auto moved = moveAside(queuePath_, std::chrono::system_clock::now());
+        if (!moved) {
+            fail(opened.reason + ", and it could not be moved aside: " + moved.error().message);
+            return;
+        }
+        const std::string reason = opened.reason;
+        opened = openQueue(queuePath_, db_);
+        if (opened.state != QueueState::Ready) {
+            fail(opened.reason + "; the unreadable queue (" + reason + ") was moved to " +
+                 moved.value().string());
+            return;
+        }
+        logWarning("Analytics queue " + queuePath_.string() + " could not be read (" + reason +
+                   "); moved it to " + moved.value().string() + " and started a new queue.");
     }
-    // Schema and pragmas in one go; a file that is not a database fails here.
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail(sqlite3_errmsg(db_));
+    if (opened.state != QueueState::Ready) {
+        fail(opened.reason);
         return;
     }
     if (sqlite3_prepare_v2(db_, kInsert, -1, &insert_, nullptr) != SQLITE_OK) {
@@ -212,6 +301,8 @@ Result<std::vector<std::string>> LocalAnalytics::dumpEvents(const std::filesyste
     };
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) return failure(db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    // A game writing its events at the same moment holds the file only briefly.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     if (sqlite3_prepare_v2(db, kSelect, -1, &select, nullptr) != SQLITE_OK) {
         return failure(sqlite3_errmsg(db));
     }

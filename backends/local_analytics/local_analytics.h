@@ -43,8 +43,11 @@ class LocalAnalytics : public AnalyticsService {
     LocalAnalytics(const LocalAnalytics&) = delete;
     LocalAnalytics& operator=(const LocalAnalytics&) = delete;
 
-    // The first call creates the data dir if needed and opens the queue; if that fails, one error
-    // line is logged and every later event is dropped. Further calls only count.
+    // The first call creates the data dir if needed and opens the queue. A queue file that is
+    // damaged or not ours is moved aside as "analytics.sqlite3.corrupt-<UTC time>" (one warning)
+    // and a new one started; another copy of the game writing at the same moment is waited for
+    // up to 2 s. If the queue still cannot be used, one error line is logged and every later
+    // event is dropped. Further calls only count.
     void start() override;
     void designEvent(std::string_view eventId) override;
     void progressionEvent(ProgressionStatus status, std::string_view part1, std::string_view part2,

@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <cassert>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
@@ -25,6 +25,9 @@ constexpr const char* kFileName = "prefs.sqlite3";
 constexpr int kBusyTimeoutMs = 2000;
 constexpr const char* kNotKept =
     "playing on without saving: settings and progress will not be kept this session.";
+constexpr const char* kReadOnly =
+    "the saved settings and progress are read from it, but changes will not be kept this "
+    "session.";
 
 // The type column names the kind of value, so a key written as one type never reads as another.
 constexpr const char* kIntType = "int";
@@ -101,17 +104,50 @@ Attempt fail(Outcome outcome, std::string reason) {
 }
 
 // Only a file that SQLite itself calls damaged, or that is plainly not ours, may be moved aside.
-// Every other failure (no permission, I/O error, another process holding a lock) says nothing
-// about the file's content, and moving a good file away would lose the player's progress.
 Outcome classify(int code) {
-    int primary = code & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT ? Outcome::Unreadable
-                                                                 : Outcome::Unusable;
+    return sqliteSaysDamaged(code) ? Outcome::Unreadable : Outcome::Unusable;
+}
+
+// How a connection to the file is opened. Reading a database in write-ahead-log mode normally
+// needs its "-shm" index writable, so a file that cannot be written is tried three ways.
+enum class Access {
+    ReadWrite,    // the game's own connection: creates the file, sets it up
+    ReadOnly,     // reads, with the index created or written as SQLite needs
+    ReadOnlyShm,  // reads with an existing index opened read-only (SQLite keeps its own copy)
+    Immutable,    // reads the main file alone; only when no log holds values beside it
+};
+
+// A "file:" URI of an absolute path, every byte outside the unreserved set percent-encoded, so
+// that "?", "#" or "%" in a folder name cannot be read as URI syntax.
+std::string fileUri(const fs::path& file, const char* query) {
+    std::error_code ec;
+    const std::string path = fs::absolute(file, ec).string();
+    std::string uri = "file:";
+    static const char* hex = "0123456789ABCDEF";
+    for (unsigned char c : ec ? file.string() : path) {
+        if (std::isalnum(c) || std::strchr("-._~/", c) != nullptr) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += hex[c >> 4];
+            uri += hex[c & 15];
+        }
+    }
+    return uri + "?" + query;
+}
+
+// True when the file's write-ahead log exists and is not empty: then the main file alone may
+// lack committed values, and it must not be read on its own.
+bool logHasContent(const fs::path& file) {
+    std::error_code ec;
+    const auto size = fs::file_size(fs::path(file.native() + "-wal"), ec);
+    return !ec && size > 0;
 }
 
 // Empty when the database holds nothing, or nothing but our kv table with our columns; else what
-// gives it away as somebody else's. Sets code when SQLite failed to answer.
-std::string foreignContent(sqlite3* db, int& code, std::string& error) {
+// gives it away as somebody else's. Sets code when SQLite failed to answer, haveKv when the kv
+// table is there.
+std::string foreignContent(sqlite3* db, int& code, std::string& error, bool& haveKv) {
     Answer objects = ask(db,
                          "SELECT type || ' ''' || name || '''' FROM sqlite_schema "
                          "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name");
@@ -121,7 +157,7 @@ std::string foreignContent(sqlite3* db, int& code, std::string& error) {
         return {};
     }
     std::vector<std::string> foreign;
-    bool haveKv = false;
+    haveKv = false;
     for (const std::string& object : objects.rows) {
         if (object == "table 'kv'") {
             haveKv = true;
@@ -151,22 +187,26 @@ std::string foreignContent(sqlite3* db, int& code, std::string& error) {
     return {};
 }
 
-// SQLite marks its files with this header. Checking it before SQLite sees the file means a file
-// that is plainly something else is never opened as a database, which would let SQLite adopt and
-// reset a "-wal" file lying beside it. A missing or empty file is a new database.
-bool mayBeSqlite(const fs::path& file) {
-    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating NUL: 16 bytes
-    std::ifstream in(file, std::ios::binary);
-    char start[sizeof kHeader] = {};
-    in.read(start, sizeof start);
-    return in.gcount() == 0 || std::memcmp(start, kHeader, sizeof kHeader) == 0;
-}
-
-Attempt tryOpen(const fs::path& file) {
-    if (!mayBeSqlite(file)) return fail(Outcome::Unreadable, "file is not a database");
+Attempt tryOpen(const fs::path& file, Access access) {
+    if (!mayBeSqliteFile(file)) return fail(Outcome::Unreadable, "file is not a database");
     sqlite3* raw = nullptr;
-    int rc =
-        sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    switch (access) {
+        case Access::ReadWrite:
+            rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                 nullptr);
+            break;
+        case Access::ReadOnly:
+            rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+            break;
+        case Access::ReadOnlyShm:
+        case Access::Immutable:
+            rc = sqlite3_open_v2(
+                fileUri(file, access == Access::Immutable ? "immutable=1" : "readonly_shm=1")
+                    .c_str(),
+                &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+            break;
+    }
     OwnedDb db(raw);
     if (rc != SQLITE_OK) {
         return fail(Outcome::Unusable, db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
@@ -186,10 +226,16 @@ Attempt tryOpen(const fs::path& file) {
     }
     int code = SQLITE_OK;
     std::string error;
-    std::string foreign = foreignContent(db.get(), code, error);
+    bool haveKv = false;
+    std::string foreign = foreignContent(db.get(), code, error, haveKv);
     if (code != SQLITE_OK) return fail(classify(code), error);
     if (!foreign.empty()) return fail(Outcome::Unreadable, foreign);
 
+    if (access != Access::ReadWrite) {
+        // A file without the table holds nothing worth reading.
+        if (!haveKv) return fail(Outcome::Unusable, "it holds no saved values");
+        return {Outcome::Ready, {}, std::move(db)};
+    }
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
     // SQLite silently opens a file it may not write read-only; the game could not save then.
@@ -213,6 +259,18 @@ Attempt tryOpen(const fs::path& file) {
     return {Outcome::Ready, {}, std::move(db)};
 }
 
+// The file opened for reading only, the ways of Access tried in turn until one reads it. Ready,
+// Unreadable (the content is bad), or Unusable with the last reason.
+Attempt tryOpenReadOnly(const fs::path& file) {
+    Attempt attempt = fail(Outcome::Unusable, "cannot be opened for reading");
+    for (Access access : {Access::ReadOnly, Access::ReadOnlyShm, Access::Immutable}) {
+        if (access == Access::Immutable && logHasContent(file)) break;
+        attempt = tryOpen(file, access);
+        if (attempt.outcome != Outcome::Unusable) break;
+    }
+    return attempt;
+}
+
 }  // namespace
 
 void SqliteStore::DbCloser::operator()(sqlite3* db) const {
@@ -230,22 +288,30 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
         ec = std::make_error_code(std::errc::not_a_directory);
     }
     if (ec) {
-        logError("Cannot save in " + dataDir.string() +
-                 " (could not create the folder: " + ec.message() + "); " + kNotKept);
-        return inMemory();
+        const std::string reason = "could not create the folder: " + ec.message();
+        logError("Cannot save in " + dataDir.string() + " (" + reason + "); " + kNotKept);
+        return memoryOnly(reason);
     }
 
     const fs::path file = dataDir / kFileName;
-    Attempt attempt = tryOpen(file);
+    Attempt attempt = tryOpen(file, Access::ReadWrite);
+    // Why the file cannot be written, when it can be read all the same.
+    std::string notWritable;
+    if (attempt.outcome == Outcome::Unusable) {
+        notWritable = attempt.reason;
+        attempt = tryOpenReadOnly(file);
+        if (attempt.outcome == Outcome::Unusable) attempt.reason = notWritable;
+    }
     if (attempt.outcome == Outcome::Unreadable) {
         const std::string reason = attempt.reason;
         Result<fs::path> moved = moveAside(file, std::chrono::system_clock::now());
         if (!moved) {
             logError("Saved data at " + file.string() + " could not be read (" + reason +
                      ") and could not be moved aside (" + moved.error().message + "); " + kNotKept);
-            return inMemory();
+            return memoryOnly(reason);
         }
-        attempt = tryOpen(file);
+        notWritable.clear();
+        attempt = tryOpen(file, Access::ReadWrite);
         if (attempt.outcome == Outcome::Ready) {
             logWarning("Saved data at " + file.string() + " could not be read (" + reason +
                        "); moved it to " + moved.value().string() +
@@ -254,38 +320,45 @@ std::unique_ptr<SqliteStore> SqliteStore::open(const fs::path& dataDir) {
             logError("Saved data at " + file.string() + " could not be read (" + reason +
                      ") and was moved to " + moved.value().string() + ", but a new file there " +
                      "could not be used either (" + attempt.reason + "); " + kNotKept);
-            return inMemory();
+            return memoryOnly(attempt.reason);
         }
     }
     if (attempt.outcome == Outcome::Unusable) {
         logError("Cannot save in " + dataDir.string() + " (" + file.string() +
                  " could not be used: " + attempt.reason + "); " + kNotKept);
-        return inMemory();
+        return memoryOnly(attempt.reason);
     }
-    return std::unique_ptr<SqliteStore>(new SqliteStore(Db(attempt.db.release()), file));
+    if (!notWritable.empty()) {
+        logWarning("Saved data at " + file.string() + " cannot be written (" + notWritable + "); " +
+                   kReadOnly);
+    }
+    return std::unique_ptr<SqliteStore>(
+        new SqliteStore(Db(attempt.db.release()), file, notWritable));
+}
+
+std::unique_ptr<SqliteStore> SqliteStore::memoryOnly(std::string notKept) {
+    return std::unique_ptr<SqliteStore>(new SqliteStore(nullptr, {}, std::move(notKept)));
 }
 
 std::unique_ptr<SqliteStore> SqliteStore::openInMemory() {
-    return inMemory();
-}
-
-std::unique_ptr<SqliteStore> SqliteStore::inMemory() {
     sqlite3* raw = nullptr;
     int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     Db db(raw);
     if (rc != SQLITE_OK || ask(db.get(), kCreateTable).code != SQLITE_OK) {
-        // Only a machine out of memory gets here. The store then answers every read with the
-        // default and drops every write, which is what a store in memory would keep anyway.
-        logError("Could not create the in-memory settings store (" +
-                 std::string(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc)) + "); " +
-                 kNotKept);
-        db.reset();
+        // Only a machine out of memory gets here. The store then keeps its values in the overlay
+        // alone, which holds them just as well for the session.
+        const std::string reason = db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc);
+        logError("Could not create the in-memory settings store (" + reason + "); " + kNotKept);
+        return memoryOnly(reason);
     }
-    return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(db), {}));
+    return std::unique_ptr<SqliteStore>(new SqliteStore(std::move(db), {}, {}));
 }
 
-SqliteStore::SqliteStore(Db db, fs::path file)
-    : db_(std::move(db)), file_(std::move(file)), persistent_(!file_.empty()) {
+SqliteStore::SqliteStore(Db db, fs::path file, std::string notKept)
+    : db_(std::move(db)),
+      file_(std::move(file)),
+      persistent_(!file_.empty() && notKept.empty()),
+      notKept_(std::move(notKept)) {
     if (!db_) return;
     // Prepared once and reused: a read then costs a bind and a B-tree lookup, no SQL parsing.
     auto prepare = [this](const char* sql, Statement& out) {
@@ -296,7 +369,7 @@ SqliteStore::SqliteStore(Db db, fs::path file)
     };
     prepare(kReadSql, read_);
     prepare(kHasSql, has_);
-    prepare(kWriteSql, write_);
+    if (notKept_.empty()) prepare(kWriteSql, write_);
 }
 
 SqliteStore::~SqliteStore() = default;
@@ -323,25 +396,75 @@ void SqliteStore::readValue(std::string_view key, const char* type, Read&& read)
     sqlite3_reset(statement);
 }
 
-template <class Bind>
-void SqliteStore::writeValue(std::string_view key, const char* type, Bind&& bind) {
+std::string SqliteStore::commit(std::string_view key, const Value& value) {
     sqlite3_stmt* statement = write_.get();
-    if (statement == nullptr) return;
+    if (statement == nullptr) return "the store cannot write";
     bindText(statement, 1, key);
-    sqlite3_bind_text(statement, 2, type, -1, SQLITE_STATIC);
-    bind(statement);
-    int rc = sqlite3_step(statement);
-    if (rc != SQLITE_DONE) {
-        reportOnce("write", rc,
-                   "Could not save '" + std::string(key) + "' to " +
-                       (persistent_ ? file_.string() : std::string("memory")) + " (" +
-                       sqlite3_errmsg(db_.get()) +
-                       "); the change is lost, and further failures like this one are not logged.");
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        sqlite3_bind_text(statement, 2, kIntType, -1, SQLITE_STATIC);
+        sqlite3_bind_int(statement, 3, *i);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        sqlite3_bind_text(statement, 2, kFloatType, -1, SQLITE_STATIC);
+        sqlite3_bind_double(statement, 3, static_cast<double>(*f));
+    } else {
+        sqlite3_bind_text(statement, 2, kTextType, -1, SQLITE_STATIC);
+        bindText(statement, 3, std::get<std::string>(value));
     }
+    const int rc = sqlite3_step(statement);
+    std::string failure = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.get());
     sqlite3_reset(statement);
+    return failure;
+}
+
+void SqliteStore::writeValue(std::string_view key, Value value) {
+    std::string failure = notKept_;
+    if (failure.empty()) {
+        failure = commit(key, value);
+        if (failure.empty()) {
+            // The file holds it now; an older value kept in memory must not hide it.
+            if (auto found = unsaved_.find(key); found != unsaved_.end()) unsaved_.erase(found);
+            if (trace().enabled()) {
+                std::visit(
+                    [&](const auto& v) {
+                        trace().emit("store_write", {{"key", key}, {"value", v}});
+                    },
+                    value);
+            }
+            return;
+        }
+        // One line for the whole session: a full disk would otherwise log every change.
+        reportOnce("write", 0,
+                   "Could not save '" + std::string(key) + "' to " +
+                       (persistent_ ? file_.string() : std::string("memory")) + " (" + failure +
+                       "); this change and others refused like it are kept only until the game "
+                       "closes, and such failures are not logged again.");
+    }
+    if (trace().enabled()) {
+        std::visit(
+            [&](const auto& v) {
+                trace().emit("store_write_failed",
+                             {{"key", key}, {"value", v}, {"reason", failure}});
+            },
+            value);
+    }
+    if (auto found = unsaved_.find(key); found != unsaved_.end()) {
+        found->second = std::move(value);
+    } else {
+        unsaved_.emplace(std::string(key), std::move(value));
+    }
+}
+
+template <class T>
+const T* SqliteStore::unsaved(std::string_view key) const {
+    auto found = unsaved_.find(key);
+    if (found == unsaved_.end()) return nullptr;
+    static const T kDefault{};
+    const T* value = std::get_if<T>(&found->second);
+    return value != nullptr ? value : &kDefault;
 }
 
 std::int32_t SqliteStore::getInt(std::string_view key) const {
+    if (const auto* kept = unsaved<std::int32_t>(key)) return *kept;
     std::int32_t value = 0;
     readValue(key, kIntType, [&](sqlite3_stmt* statement) {
         sqlite3_int64 stored = sqlite3_column_int64(statement, 0);
@@ -360,6 +483,7 @@ std::int32_t SqliteStore::getInt(std::string_view key) const {
 }
 
 float SqliteStore::getFloat(std::string_view key) const {
+    if (const auto* kept = unsaved<float>(key)) return *kept;
     float value = 0.0f;
     readValue(key, kFloatType, [&](sqlite3_stmt* statement) {
         switch (sqlite3_column_type(statement, 0)) {
@@ -381,6 +505,7 @@ float SqliteStore::getFloat(std::string_view key) const {
 }
 
 std::string SqliteStore::getString(std::string_view key) const {
+    if (const auto* kept = unsaved<std::string>(key)) return *kept;
     std::string value;
     readValue(key, kTextType, [&](sqlite3_stmt* statement) {
         // Text is read as bytes: what was written comes back byte for byte, NULs included.
@@ -392,6 +517,7 @@ std::string SqliteStore::getString(std::string_view key) const {
 }
 
 bool SqliteStore::hasKey(std::string_view key) const {
+    if (unsaved_.find(key) != unsaved_.end()) return true;
     sqlite3_stmt* statement = has_.get();
     if (statement == nullptr) return false;
     bindText(statement, 1, key);
@@ -406,25 +532,36 @@ bool SqliteStore::hasKey(std::string_view key) const {
 }
 
 void SqliteStore::setInt(std::string_view key, std::int32_t value) {
-    writeValue(key, kIntType,
-               [value](sqlite3_stmt* statement) { sqlite3_bind_int(statement, 3, value); });
-    if (trace().enabled()) trace().emit("store_write", {{"key", key}, {"value", value}});
+    writeValue(key, value);
 }
 
 void SqliteStore::setFloat(std::string_view key, float value) {
-    writeValue(key, kFloatType, [value](sqlite3_stmt* statement) {
-        sqlite3_bind_double(statement, 3, static_cast<double>(value));
-    });
-    if (trace().enabled()) trace().emit("store_write", {{"key", key}, {"value", value}});
+    writeValue(key, value);
 }
 
 void SqliteStore::setString(std::string_view key, std::string_view value) {
-    writeValue(key, kTextType, [value](sqlite3_stmt* statement) { bindText(statement, 3, value); });
-    if (trace().enabled()) trace().emit("store_write", {{"key", key}, {"value", value}});
+    writeValue(key, std::string(value));
 }
 
 bool SqliteStore::save() {
     if (!persistent_ || !db_) return false;
+    // Values the file refused earlier get another chance: the disk may have room again.
+    for (auto it = unsaved_.begin(); it != unsaved_.end();) {
+        if (!commit(it->first, it->second).empty()) {
+            ++it;
+            continue;
+        }
+        if (trace().enabled()) {
+            std::visit(
+                [&](const auto& v) {
+                    trace().emit("store_write", {{"key", it->first}, {"value", v}});
+                },
+                it->second);
+        }
+        it = unsaved_.erase(it);
+    }
+    // Said once already, when the file first refused one of them.
+    if (!unsaved_.empty()) return false;
     // TRUNCATE copies every committed page from the log into the main file, flushes it and
     // empties the log; with one connection nothing can keep it from completing except I/O.
     int rc =

@@ -1,6 +1,10 @@
 #include "backends/sqlite_store/store_quarantine.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -67,6 +71,19 @@ Result<fs::path> moveAside(const fs::path& file, std::chrono::system_clock::time
         }
     }
     return target;
+}
+
+bool mayBeSqliteFile(const fs::path& file) {
+    static constexpr char kHeader[] = "SQLite format 3";  // with its terminating NUL: 16 bytes
+    std::ifstream in(file, std::ios::binary);
+    char start[sizeof kHeader] = {};
+    in.read(start, sizeof start);
+    return in.gcount() == 0 || std::memcmp(start, kHeader, sizeof kHeader) == 0;
+}
+
+bool sqliteSaysDamaged(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
 }  // namespace tp

@@ -3,9 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -13,6 +17,7 @@
 
 #include "engine/log.h"
 #include "engine/trace.h"
+#include "tests/backends/sqlite_store/store_test_support.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
@@ -157,18 +162,16 @@ TEST(LocalAnalytics, UnusableQueueLogsOnceAndDropsEvents) {
     // A regular file where the data dir should be: unwritable even for root.
     const fs::path blocker = dir.path() / "blocker";
     std::ofstream(blocker) << "not a folder";
-    // A queue file holding something that is not a database.
-    const fs::path corruptDir = dir.path() / "corrupt";
-    fs::create_directories(corruptDir);
-    std::ofstream(LocalAnalytics::queuePathFor(corruptDir))
-        << std::string(4096, 'x') << "this is not an SQLite file";
+    // A folder where the queue file should be: it cannot be opened, nor judged damaged.
+    const fs::path folderDir = dir.path() / "folder";
+    fs::create_directories(LocalAnalytics::queuePathFor(folderDir));
 
     struct Case {
         const char* name;
         fs::path dataDir;
     };
     for (const Case& c : {Case{"data dir below a file", blocker / "data"},
-                          Case{"corrupt queue file", corruptDir}}) {
+                          Case{"queue file is a folder", folderDir}}) {
         SCOPED_TRACE(c.name);
         TraceRecorder recorder;
         LogCapture errors(LogLevel::Error);
@@ -184,6 +187,82 @@ TEST(LocalAnalytics, UnusableQueueLogsOnceAndDropsEvents) {
         }
         EXPECT_THAT(recorder.named("analytics"), SizeIs(6));
     }
+}
+
+// A queue that is damaged or another program's would keep analytics off for good: it is moved
+// aside, byte for byte, and a new queue takes the events.
+TEST(LocalAnalytics, UnreadableQueueIsMovedAsideAndANewOneStarted) {
+    struct Case {
+        const char* name;
+        const char* reason;
+        std::function<void(const fs::path&)> make;
+    };
+    const Case cases[] = {
+        {"garbage bytes", "file is not a database",
+         [](const fs::path& queue) {
+             std::ofstream(queue) << std::string(4096, 'x') << "this is not an SQLite file";
+         }},
+        {"another program's database", "it holds table users, which is not ours",
+         [](const fs::path& queue) {
+             test::runSql(queue, "CREATE TABLE users(name TEXT); INSERT INTO users VALUES('a');");
+         }},
+        {"events with other columns", "its table events has other columns",
+         [](const fs::path& queue) { test::runSql(queue, "CREATE TABLE events(what TEXT);"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const fs::path queue = LocalAnalytics::queuePathFor(dir.path());
+        c.make(queue);
+        const std::string oldBytes = test::readBytes(queue);
+
+        LogCapture log(LogLevel::Debug);
+        LocalAnalytics analytics(dir.path());
+        analytics.start();
+        reportOneOfEach(analytics);
+
+        ASSERT_THAT(log.lines(), SizeIs(1)) << log.text();
+        EXPECT_EQ(log.levels()[0], LogLevel::Warning);
+        EXPECT_THAT(log.lines()[0], HasSubstr("Analytics queue " + queue.string() +
+                                              " could not be read (" + c.reason));
+        std::vector<fs::path> moved;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            if (entry.path().filename().string().starts_with("analytics.sqlite3.corrupt-"))
+                moved.push_back(entry.path());
+        ASSERT_THAT(moved, SizeIs(1));
+        EXPECT_THAT(log.lines()[0], HasSubstr("moved it to " + moved[0].string()));
+        EXPECT_EQ(test::readBytes(moved[0]), oldBytes);
+        EXPECT_THAT(dumpedJson(dir.path()), SizeIs(4));
+    }
+}
+
+// Two games started together share the queue: the second waits for the first's writes instead
+// of failing with "database is locked".
+TEST(LocalAnalytics, TwoGamesWritingAtOnceKeepEveryEvent) {
+    TempDir dir;
+    constexpr int kGames = 2;
+    constexpr int kEvents = 300;
+    std::vector<pid_t> games;
+    for (int g = 0; g < kGames; ++g) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LogCapture errors(LogLevel::Warning);
+            LocalAnalytics analytics(dir.path());
+            analytics.start();
+            for (int i = 0; i < kEvents; ++i)
+                analytics.designEvent("Game:Event:" + std::to_string(i));
+            _exit(errors.lines().empty() ? 0 : 1);
+        }
+        games.push_back(child);
+    }
+    for (pid_t game : games) {
+        int status = 0;
+        ASSERT_EQ(waitpid(game, &status, 0), game);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a game logged a failure, status " << status;
+    }
+    EXPECT_THAT(dumpedJson(dir.path()), SizeIs(kGames * kEvents));
 }
 
 TEST(LocalAnalytics, DumpOfCorruptQueueNamesTheFile) {

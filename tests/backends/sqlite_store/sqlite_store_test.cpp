@@ -29,29 +29,10 @@ using test::LogCapture;
 using test::TempDir;
 using ::testing::HasSubstr;
 
-using Value = std::variant<std::int32_t, float, std::string>;
-
-void write(KvStore& store, const std::string& key, const Value& value) {
-    if (auto* i = std::get_if<std::int32_t>(&value)) store.setInt(key, *i);
-    if (auto* f = std::get_if<float>(&value)) store.setFloat(key, *f);
-    if (auto* s = std::get_if<std::string>(&value)) store.setString(key, *s);
-}
-
-// What the store answers for key, read as the type that value holds.
-Value read(const KvStore& store, const std::string& key, const Value& like) {
-    if (std::holds_alternative<std::int32_t>(like)) return store.getInt(key);
-    if (std::holds_alternative<float>(like)) return store.getFloat(key);
-    return store.getString(key);
-}
-
-// NaN compares unequal to itself but must still come back as NaN.
-bool same(const Value& a, const Value& b) {
-    if (auto* fa = std::get_if<float>(&a)) {
-        auto* fb = std::get_if<float>(&b);
-        return fb != nullptr && (std::isnan(*fa) ? std::isnan(*fb) : *fa == *fb);
-    }
-    return a == b;
-}
+using test::read;
+using test::same;
+using test::Value;
+using test::write;
 
 TEST(SqliteStoreTest, FreshStoreReadsDefaultsAndCreatesItsFolder) {
     TempDir tmp;
@@ -338,7 +319,8 @@ TEST(SqliteStoreTest, WriteRefusedByTheDiskIsLoggedOnceAndLosesNothingElse) {
             store->setString("Big", std::string(4 << 20, 'b'));
         if (log.lines().size() != 1 || log.levels()[0] != LogLevel::Error) _exit(11);
         if (log.lines()[0].find("Could not save 'Big'") == std::string::npos) _exit(12);
-        if (store->hasKey("Big")) _exit(13);
+        // Refused by the file, the value is still there for the rest of the session.
+        if (store->getString("Big").size() != 4u << 20) _exit(13);
         store->setInt("Coins", 8);
         if (store->getInt("Coins") != 8) _exit(14);
         _exit(0);

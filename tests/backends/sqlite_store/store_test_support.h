@@ -5,18 +5,48 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <variant>
 #include <vector>
+
+#include "platform/kv_store.h"
 
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_dir.h"
 
 namespace tp::test {
+
+// One stored value of any of the store's types.
+using Value = std::variant<std::int32_t, float, std::string>;
+
+inline void write(KvStore& store, const std::string& key, const Value& value) {
+    if (auto* i = std::get_if<std::int32_t>(&value)) store.setInt(key, *i);
+    if (auto* f = std::get_if<float>(&value)) store.setFloat(key, *f);
+    if (auto* s = std::get_if<std::string>(&value)) store.setString(key, *s);
+}
+
+// What the store answers for key, read as the type that value holds.
+inline Value read(const KvStore& store, const std::string& key, const Value& like) {
+    if (std::holds_alternative<std::int32_t>(like)) return store.getInt(key);
+    if (std::holds_alternative<float>(like)) return store.getFloat(key);
+    return store.getString(key);
+}
+
+// NaN compares unequal to itself but must still come back as NaN.
+inline bool same(const Value& a, const Value& b) {
+    if (auto* fa = std::get_if<float>(&a)) {
+        auto* fb = std::get_if<float>(&b);
+        return fb != nullptr && (std::isnan(*fa) ? std::isnan(*fb) : *fa == *fb);
+    }
+    return a == b;
+}
 
 inline std::string readBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
