@@ -6,14 +6,14 @@ set -u
 exe="$1"
 content="$2"
 # The game finds its content beside its executable: a hard link of it (a copy where the file
-# system has none) in a folder next to a changed copy of the content.
+# system has none) with a changed copy of the content in the content folder beside it.
 dir="$(mktemp -d "$(dirname "$exe")/unknown-scene.XXXXXX")"
 trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/trace_checks.sh"
 mkdir -p "$dir/bin"
 ln "$exe" "$dir/bin/timberpaw" 2>/dev/null || cp "$exe" "$dir/bin/timberpaw"
-cp -r "$content" "$dir/content"
-python3 - "$dir/content/scenes/main_menu.json" <<'PY' || fail "cannot change the main menu"
+cp -r "$content" "$dir/bin/content"
+python3 - "$dir/bin/content/scenes/main_menu.json" <<'PY' || fail "cannot change the main menu"
 import json, sys
 path = sys.argv[1]
 scene = json.load(open(path))
