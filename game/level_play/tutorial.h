@@ -24,6 +24,9 @@ class tutorial : public tp::Component {
     static void describe(tp::TypeBuilder<tutorial>& t);
     // Bound to the press event of tutorial button i.
     void buttonPressed(int i);
+    // The button whose press the tutorial waits for now; nullptr while it waits out the 1.5 s
+    // after a press and once the four taught buttons are done.
+    tp::SceneObject* waitingFor() const;
 
   protected:
     void awake() override;

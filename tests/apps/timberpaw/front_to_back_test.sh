@@ -60,6 +60,12 @@ at_least_three "$t" '"path":"/Canvas/PausePanel/MenuButton"' '"index":0'
 # The revive puts the wolf 30 units ahead of level 3's start (0, -60, facing +z) at the
 # terrain's height there.
 grep -qE '"ev":"player_respawned","x":0,"y":[0-9.]+,"z":-30' "$t" || fail "revive not 30 units ahead"
+# Level 3 failed when its clock ran out: brought back, the wolf has the task's whole limit
+# (45 s) again, counting down, rather than a clock stuck at 00:00.
+in_order "$t" '"ev":"task_started","level":3' '"path":"/Canvas/HUD/Clock","text":"00:00"' \
+    '"ev":"level_failed","level":3' \
+    '"ev":"player_respawned"' '"path":"/Canvas/HUD/Clock","text":"00:45"' \
+    '"path":"/Canvas/HUD/Clock","text":"00:44"'
 # One menu music object at a time: registered in the menu, destroyed by the gameplay scene,
 # registered anew by the next menu.
 music=$(grep -F '"ev":"menu_music"' "$t" | sed -E 's/.*"event":"([a-z_]+)".*/\1/' | tr '\n' ' ')
