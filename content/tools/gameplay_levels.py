@@ -389,8 +389,11 @@ def lifted(level, x, z, above=1.0):
 
 
 # How far ahead of the start point, and how high above the ground, the way arrow floats.
-POINTER_AHEAD = 5.0
-POINTER_HEIGHT = 1.8
+POINTER_AHEAD = 6.0
+POINTER_HEIGHT = 2.6
+# Degrees the arrow's head rises (a negative pitch), so that the view from behind and above
+# the wolf sees its length rather than only its back.
+POINTER_RISE = 40
 
 
 def pointer(level, task):
@@ -410,14 +413,15 @@ def pointer(level, task):
                                                  "defaultClip": "show"}},
                 {"type": "Pointer"}],
             # The arrow's parts lie along +z, the way it points; the clip moves "Arrow".
-            "children": [{"name": "Arrow", "children": [
+            "children": [{"name": "Arrow", "transform": {"rotation": [-POINTER_RISE, 0, 0]},
+                          "children": [
                 {"name": "Shaft", "components": [{"type": "MeshRenderer", "fields": {
-                    "shape": "box", "size": [0.25, 0.25, 1.2], "offset": [0, 0, -0.4],
+                    "shape": "box", "size": [0.3, 0.3, 1.6], "offset": [0, 0, -0.6],
                     "color": colour, "castShadows": False}}]},
                 {"name": "Head", "transform": {"position": [0, 0, 0.2],
                                                "rotation": [90, 0, 0]},
                  "components": [{"type": "MeshRenderer", "fields": {
-                     "shape": "cone", "size": [0.7, 0.8, 0.7], "offset": [0, 0.4, 0],
+                     "shape": "cone", "size": [0.9, 1.0, 0.9], "offset": [0, 0.5, 0],
                      "color": colour, "castShadows": False}}]}]}]}
 
 
