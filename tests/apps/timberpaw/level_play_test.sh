@@ -6,6 +6,8 @@
 #                 with the clock where it stood (the limit is loaded once).
 #   restart       level 2: failed, a revive with no video (whose OK starts the clock again),
 #                 then Restart: the new attempt's clock stands on its story panel.
+#   coins_offer   level 2: the coins offer opened and declined mid-task: the clock stands while
+#                 it is open and runs on after it closes.
 #   pursuer_kill  level 10: a pursuer of the whole level killed during a reach task finishes
 #                 nothing; the task's clock runs out.
 #   guard_kill    level 9: the rival wolf that guards the second deer killed during that hunt
@@ -88,6 +90,25 @@ case "$case" in
             fail "restart: the clock ran on the story panel: $(clock_seconds "$second" | tr '\n' ' ')"
         [ "$(tail -1 "$second" | sed -E 's/^\{"t":([0-9.]+),.*/\1/' | cut -d. -f1)" -ge 84 ] ||
             fail "restart: the run ended early"
+        ;;
+    coins_offer)
+        play 2 16 level2_coins_offer.txt
+        in_order "$t" '"ev":"task_started","level":2,"task":0' \
+            '"ev":"panel_shown","path":"/Canvas/WatchAdForCoins"' \
+            '"ev":"panel_hidden","path":"/Canvas/WatchAdForCoins"'
+        # 50 s from 0.5 s: 00:42 shows at 7.5 s, then nothing while the offer is open (8 to
+        # 10 s), then the count goes on: 00:41 at 10.5 s, down to 00:36 at 15.5 s.
+        texts=$(grep -F '"path":"/Canvas/HUD/Clock"' "$t" | sed -E 's/.*"text":"([^"]+)".*/\1/' |
+            tr '\n' ' ')
+        case "$texts" in
+            *"00:43 00:42 00:41 00:40 00:39 00:38 00:37 00:36 ") ;;
+            *) fail "coins_offer: the clock read $texts" ;;
+        esac
+        opened=$(time_of '"ev":"panel_shown","path":"/Canvas/WatchAdForCoins"' "$t")
+        closed=$(time_of '"ev":"panel_hidden","path":"/Canvas/WatchAdForCoins"' "$t")
+        grep -F '"path":"/Canvas/HUD/Clock"' "$t" | sed -E 's/^\{"t":([0-9.]+),.*/\1/' |
+            awk -v a="$opened" -v b="$closed" '$1 > a + 0.01 && $1 < b { bad = 1 } END { exit bad }' ||
+            fail "coins_offer: the clock ran while the offer was open"
         ;;
     pursuer_kill)
         play 10 40 level10_pursuer_kill.txt
