@@ -43,8 +43,6 @@ class Level : public tp::Component {
     tp::SceneObject* currentTarget() const;
     // The current task's time limit in seconds; 0 when it has none.
     float currentTimeLimit() const;
-    // A task has been started and is not yet done.
-    bool taskRunning() const { return running_; }
 
   protected:
     void awake() override;
@@ -55,5 +53,5 @@ class Level : public tp::Component {
     tp::Routine delay();
     void showStory();
     bool completing_ = false;
-    bool running_ = false;
+    bool running_ = false;  // the current task has been started and is not yet done
 };

@@ -1,6 +1,7 @@
 // Teaches the on-screen controls one button at a time: each press of the highlighted button
 // brings in the next button and text after 1.5 scaled seconds; after the fourth, a closing
-// text and every remaining button.
+// text and every remaining button. A taught button reports to the tutorial once: the tutorial
+// takes its own binding off the button, which keeps every other job it has (Pause, Story).
 #pragma once
 
 #include <vector>
