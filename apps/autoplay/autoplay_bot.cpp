@@ -18,6 +18,7 @@
 #include "game/level_play/finish.h"
 #include "game/level_play/game_play_references.h"
 #include "game/level_play/level.h"
+#include "game/level_play/tutorial.h"
 #include "platform/navigation.h"
 
 namespace tp {
@@ -57,11 +58,6 @@ const char* const kGameplayAnswers[] = {
     "/Canvas/WatchAdForCoins/LaterButton", "/Canvas/CoinsNoInternet/OkButton",
     "/Canvas/NoInternet/OkButton",         "/Canvas/WatchAdRevive/DeclineButton",
     "/Canvas/StoryPanel/OkButton",
-};
-const char* const kTutorialButtons[] = {
-    "/ControlsCanvas/TutorialControls/Sprint", "/ControlsCanvas/TutorialControls/Attack",
-    "/ControlsCanvas/TutorialControls/Pause",  "/ControlsCanvas/TutorialControls/Story",
-    "/ControlsCanvas/TutorialControls/Super",
 };
 
 Vec3 flat(Vec3 v) {
@@ -201,9 +197,10 @@ bool AutoplayBot::handlePanels() {
         }
         if (clickIfLive(path)) return true;
     }
-    for (const char* path : kTutorialButtons) {
-        if (clickIfLive(path)) return true;
-    }
+    // The tutorial's highlighted button, once; pressed again it would only pause again.
+    if (tutorial* lesson = tutorial::instance)
+        if (SceneObject* taught = lesson->waitingFor(); taught != nullptr)
+            if (clickIfLive(taught->path())) return true;
     return false;
 }
 
@@ -216,19 +213,27 @@ std::optional<Vec3> AutoplayBot::currentTarget(bool& hunting, SceneObject*& prey
         return std::nullopt;
     SceneObject* task = level->tasks[static_cast<std::size_t>(level->taskCount)].get();
     if (task == nullptr || !task->activeInHierarchy()) return std::nullopt;
-    // A marked animal of the task comes first; otherwise the task's goal.
+    // The animal the task names comes first (while it lives); otherwise the task's goal.
+    if (SceneObject* target = level->currentTarget(); target != nullptr) {
+        auto* health = target->getComponent<EnemyHealth>();
+        SceneObject* body = target;
+        if (health == nullptr) {
+            health = target->getComponentInChildren<EnemyHealth>();
+        } else if (target->parent() != nullptr) {
+            body = target->parent();
+        }
+        if (health != nullptr && !health->isDead && body->activeInHierarchy()) {
+            hunting = true;
+            prey = body;
+            return prey->position();
+        }
+    }
     std::optional<Vec3> goal;
     std::vector<SceneObject*> open{task};
     while (!open.empty()) {
         SceneObject* o = open.back();
         open.pop_back();
         if (!o->activeInHierarchy()) continue;
-        if (auto* health = o->getComponent<EnemyHealth>();
-            health != nullptr && !health->isDead && o->tag() == "Enemy") {
-            hunting = true;
-            prey = o->parent() != nullptr ? o->parent() : o;
-            return prey->position();
-        }
         if (o->getComponent<Finish>() != nullptr && !goal) goal = o->position();
         for (SceneObject* child : o->children())
             open.push_back(child);

@@ -34,7 +34,14 @@ namespace {
 struct Target {
     std::string path;
     Vec3 position;
+    bool hunted = false;  // a marked animal, not a goal
 };
+
+bool isWithin(const SceneObject& o, const SceneObject& ancestor) {
+    for (const SceneObject* p = &o; p != nullptr; p = p->parent())
+        if (p == &ancestor) return true;
+    return false;
+}
 
 // The goals and marked animals of a task, whether or not the task is active yet.
 std::vector<Target> targetsOf(SceneObject& task) {
@@ -46,7 +53,7 @@ std::vector<Target> targetsOf(SceneObject& task) {
         const bool marked = o->tag() == "Enemy" && o->getComponent<EnemyHealth>() != nullptr;
         if (o->getComponent<Finish>() != nullptr || marked) {
             SceneObject* body = marked && o->parent() != nullptr ? o->parent() : o;
-            out.push_back({body->path(), body->position()});
+            out.push_back({body->path(), body->position(), marked});
         }
         for (SceneObject* child : o->children())
             open.push_back(child);
@@ -175,7 +182,37 @@ bool checkOne(const std::filesystem::path& sceneFile, int n, const std::map<int,
                         problems.push_back(task + " names no object");
                         continue;
                     }
-                    const std::vector<Target> targets = targetsOf(*taskObject);
+                    std::vector<Target> targets = targetsOf(*taskObject);
+                    SceneObject* hunted =
+                        t < level->taskTargets.size() ? level->taskTargets[t].get() : nullptr;
+                    const Target* marked = nullptr;
+                    for (const Target& c : targets)
+                        if (c.hunted) marked = &c;
+                    if (hunted != nullptr) {
+                        // Only this animal's death finishes the task: it must be one of the
+                        // task's animals, with a health object.
+                        const bool inTask = isWithin(*hunted, *taskObject);
+                        const bool hasHealth =
+                            hunted->getComponent<EnemyHealth>() != nullptr ||
+                            hunted->getComponentInChildren<EnemyHealth>() != nullptr;
+                        if (!inTask || !hasHealth) {
+                            problems.push_back(task + ": taskTargets names " + hunted->path() +
+                                               ", expected an animal with an EnemyHealth "
+                                               "inside the task's object " +
+                                               taskObject->path());
+                            continue;
+                        }
+                        SceneObject* body = hunted->getComponent<EnemyHealth>() != nullptr &&
+                                                    hunted->parent() != nullptr
+                                                ? hunted->parent()
+                                                : hunted;
+                        targets.insert(targets.begin(), {body->path(), body->position(), true});
+                    } else if (marked != nullptr) {
+                        problems.push_back(task + ": " + marked->path +
+                                           " is marked for the hunt but taskTargets names no "
+                                           "animal for this task, so no kill would finish it");
+                        continue;
+                    }
                     if (targets.empty()) {
                         problems.push_back(task + " (" + taskObject->path() +
                                            ") has neither a goal nor a marked animal");

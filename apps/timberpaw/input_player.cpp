@@ -32,14 +32,8 @@ void InputPlayer::run(const InputAction& a) {
         case InputAction::Kind::Click: {
             bool handled = false;
             SceneObject* target = world_.findByPath(a.target);
-            if (target != nullptr) {
-                for (const auto& c : target->components()) {
-                    if (auto* clickable = dynamic_cast<Clickable*>(c.get())) {
-                        handled = clickable->click();
-                        break;
-                    }
-                }
-            }
+            // As a pointer clicks: every clickable component of the object.
+            if (target != nullptr) handled = clickAll(*target);
             trace().emit("input",
                          {{"action", "click"}, {"target", a.target}, {"handled", handled}});
             if (!handled)

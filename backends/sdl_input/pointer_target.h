@@ -15,6 +15,7 @@
 
 #include <string_view>
 
+#include "engine/clickable.h"  // clickAll, for what a pointer hits
 #include "engine/math.h"
 
 namespace tp {
@@ -37,10 +38,6 @@ struct PointerHit {
 };
 
 PointerHit pointerTarget(const World& world, Vec2 screenPoint);
-
-// Clicks every active and enabled Clickable component of the object, in component order.
-// Returns true when one of them took the click.
-bool clickAll(SceneObject& object);
 
 // The first visible (Canvas::isVisible), active, interactable Button on an object of that
 // name, in drawing order; nullptr when none. Used for keys that stand for one screen button

@@ -8,7 +8,8 @@ tusks) are children of a part and move with it.
 animal(kind, path, ...) builds one animal of a level:
 - a wanderer roams a box around where it stands;
 - a hunt target also carries the marker and minimap icon, and its health object is tagged
-  "Enemy" so its death finishes the task;
+  "Enemy" so its death is reported to the level, which finishes the task when the animal is
+  the one the task names (the level's "taskTargets");
 - a pursuer also chases the wolf along the navigation mesh and bites; its jaws' collider is
   live only around a strike (the strike clip's events switch it);
 - every animal carries a health bar over its head, turned to the camera, and tilts to the
@@ -162,6 +163,15 @@ def health_bar(kind, size, health):
                      "color": [1.0, 0.32, 0.22], "castShadows": False}}]}]}
 
 
+# The HUD elements of the gameplay scene (content/tools/gameplay_scene.py) that a marker icon
+# and its distance keep clear of: the buttons, the clock, the coins, the health bar, the map.
+MARKER_KEEP_CLEAR = (
+    ["/ControlsCanvas/Controls/" + c
+     for c in ("Pause", "Story", "Attack", "Sprint", "Super1Back", "Super2Back")] +
+    ["/Canvas/HUD/" + h for h in ("ClockPlate", "CoinsPlate", "HealthBar", "HealthBar/Icon")] +
+    ["/MiniMapCanvas/Map"])
+
+
 def animal(kind, path, position, box=15.0, target=False, pursuer=False, marker=None,
            health=100, speed_scale=1.0, bite=10, size=1.0):
     """One animal at position (x, y, z), y above the ground: it falls to it at the start.
@@ -186,7 +196,8 @@ def animal(kind, path, position, box=15.0, target=False, pursuer=False, marker=N
     if target and marker is not None:
         health_components.append({"type": "LocationMarker", "fields": {
             "img": "/MarkersCanvas/" + marker, "targets": "/CameraRig",
-            "Meter": "/MarkersCanvas/%s/Distance" % marker, "offSet": [0, 40, 0]}})
+            "Meter": "/MarkersCanvas/%s/Distance" % marker, "offSet": [0, 40, 0],
+            "keepClearOf": MARKER_KEEP_CLEAR}})
     children = model_parts(kind, size=size) + [
         {"name": "Health", "tag": "Enemy" if target else "Untagged", "layer": 2,
          "components": health_components},

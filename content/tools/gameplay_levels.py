@@ -77,8 +77,8 @@ def r2(v):
 #   "guard": the hunted animal chases the wolf; "guards": more pursuers that join a hunt;
 #   "cut": seconds of a cut scene after the task, a slow camera shot of the next task's target.
 # wanderers: animals roaming the level whatever the task.
-# pursuers: animals of the whole level that chase the wolf when it comes near. Whoever brings
-#   one down also finishes the task at hand, as with any animal that hunts the wolf.
+# pursuers: animals of the whole level that chase the wolf when it comes near. Bringing one
+#   down finishes no task: only a hunt task's own animal does (the level's "taskTargets").
 
 LEVELS = [
     {   # 1: the tutorial walk
@@ -469,12 +469,50 @@ def lifted(level, x, z, above=1.0):
     return [r2(x), r2(ground(level, x, z) + above), r2(z)]
 
 
+# How far ahead of the start point, and how high above the ground, the way arrow floats.
+POINTER_AHEAD = 6.0
+POINTER_HEIGHT = 2.6
+# Degrees the arrow's head rises (a negative pitch), so that the view from behind and above
+# the wolf sees its length rather than only its back.
+POINTER_RISE = 40
+
+
+def pointer(level, task):
+    """The way arrow of a level's first task: it floats ahead of the wolf's start, points
+    towards the task's goal or animal, bobs through the countdown and hides itself at the end of
+    its clip (the clip's event calls Pointer.Disable)."""
+    (sx, sz), yaw = LEVELS[level - 1]["start"]
+    fx, fz = math.sin(math.radians(yaw)), math.cos(math.radians(yaw))
+    x, z = sx + POINTER_AHEAD * fx, sz + POINTER_AHEAD * fz
+    tx, tz = task["reach"] if "reach" in task else task["at"]
+    heading = math.degrees(math.atan2(tx - x, tz - z))
+    colour = [1.0, 0.78, 0.25, 0.95]
+    return {"name": "Pointer", "transform": {"position": lifted(level, x, z, POINTER_HEIGHT),
+                                             "rotation": [0, r2(heading), 0]},
+            "components": [
+                {"type": "Animation", "fields": {"clips": "animation/pointer.json",
+                                                 "defaultClip": "show"}},
+                {"type": "Pointer"}],
+            # The arrow's parts lie along +z, the way it points; the clip moves "Arrow".
+            "children": [{"name": "Arrow", "transform": {"rotation": [-POINTER_RISE, 0, 0]},
+                          "children": [
+                {"name": "Shaft", "components": [{"type": "MeshRenderer", "fields": {
+                    "shape": "box", "size": [0.3, 0.3, 1.6], "offset": [0, 0, -0.6],
+                    "color": colour, "castShadows": False}}]},
+                {"name": "Head", "transform": {"position": [0, 0, 0.2],
+                                               "rotation": [90, 0, 0]},
+                 "components": [{"type": "MeshRenderer", "fields": {
+                     "shape": "cone", "size": [0.9, 1.0, 0.9], "offset": [0, 0.5, 0],
+                     "color": colour, "castShadows": False}}]}]}]}
+
+
 def task_object(level, ti, task):
     base = "/Levels/Level%d/Task%d" % (level, ti + 1)
     children = []
     if ti == 0:
         children.append(countdown("/ControlsCanvas/TutorialControls" if level == 1 else
                                   "/ControlsCanvas/Controls"))
+        children.append(pointer(level, task))
     if "reach" in task:
         x, z = task["reach"]
         children.append(goal(task["name"], [r2(x), r2(ground(level, x, z) + GOAL_LIFT), r2(z)]))
@@ -551,7 +589,10 @@ def level_object(level):
         "tasks": ["Task%d" % (i + 1) for i in range(len(tasks))],
         "startScene": ["Intro"] + [None] * (len(tasks) - 1),
         "taskTexts": [t["text"] for t in tasks],
-        "taskTimeLimits": [t["limit"] for t in tasks]}
+        "taskTimeLimits": [t["limit"] for t in tasks],
+        # Only the hunted animal's death completes its task; reach tasks ask for no kill.
+        "taskTargets": [("Task%d/%s" % (i + 1, t["name"])) if "hunt" in t else None
+                        for i, t in enumerate(tasks)]}
     if any(cuts):
         fields["cutScenes"] = cuts
         fields["cutSceneTime"] = [t.get("cut", 0) for t in tasks]
@@ -609,7 +650,8 @@ def markers_canvas():
                     "children": [{"name": "Distance", "components": [
                         {"type": "RectTransform", "fields": {
                             "anchoredPosition": [0, -38, 0], "sizeDelta": [120, 28, 0]}},
-                        {"type": "Label", "fields": {"text": "", "fontSize": 20}}]}]})
+                        {"type": "Label", "fields": {"text": "", "fontSize": 20,
+                                                     "traced": True}}]}]})
     return {"name": "MarkersCanvas", "components": [{"type": "Canvas", "fields": {"sortOrder": 1}}],
             "children": markers}
 

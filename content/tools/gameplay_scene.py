@@ -128,8 +128,9 @@ def tutorial_controls():
                 size=PAUSE[1], anchor=TOP_RIGHT, font_size=34),
         gbutton("Story", call("showStory"), press(3), caption="Story", position=STORY[0],
                 size=STORY[1], anchor=TOP_RIGHT, font_size=28),
-        round_control("Super", SUPER1[0], SUPER1[1], SUPER_COLOR, "Super", 20,
-                      extra=[{"type": "OnScreenButton", "fields": {"buttonName": "Super1"}}]),
+        # The last control the tutorial brings in: the first super attack, its disc and all.
+        {"name": "Super", "components": [stretch()], "children": [
+            super_back("Super1", SUPER1[0]), super_button("Super1", SUPER1[0])]},
         tutorial_text("Text0", "Hold Sprint to run."),
         tutorial_text("Text1", "Press Attack to strike."),
         tutorial_text("Text2", "Pause stops the game."),

@@ -26,6 +26,11 @@ bool Button::click() {
     return true;
 }
 
+std::size_t Button::removeBindingsTo(const Component& target) {
+    return std::erase_if(
+        onClick_, [&target](const MethodCall& call) { return call.target.get() == &target; });
+}
+
 int Button::addListener(std::function<void()> listener) {
     const int id = nextListener_++;
     listeners_.emplace_back(id, std::move(listener));

@@ -15,6 +15,7 @@
 // the button under the pointer to check. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -38,6 +39,9 @@ class Button : public Component, public Clickable {
     void setInteractable(bool interactable) { interactable_ = interactable; }
     const std::vector<MethodCall>& onClick() const { return onClick_; }
     void addBinding(MethodCall call) { onClick_.push_back(std::move(call)); }
+    // Drops every binding that calls a method of target; the other bindings stay in order.
+    // Returns how many went.
+    std::size_t removeBindingsTo(const Component& target);
 
     // Code-side listeners, called after the bindings. Returns an id for removeListener.
     int addListener(std::function<void()> listener);

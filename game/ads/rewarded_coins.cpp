@@ -55,7 +55,14 @@ void RewardedCoins::WatchAdForCoins() {
     tp::AudioListener::setPaused(true);
     setActive(watchAdForCoins, true);
     world().setTimeScale(0);
+    // The clock stands while the offer is open and goes on when it closes, if it was running.
+    resumeClock_ = resumeClock_ || Timer::timerIsRunning;
     Timer::timerIsRunning = false;
+}
+
+void RewardedCoins::resumeClock() {
+    if (resumeClock_) Timer::timerIsRunning = true;
+    resumeClock_ = false;
 }
 
 void RewardedCoins::ShowRewardedAd() {
@@ -99,6 +106,7 @@ tp::Routine RewardedCoins::completeReward() {
                      {{"coins", kCoinsPerVideo}, {"balance", GamePrefs::GetCoins()}});
     setActive(watchAdForCoins, false);
     world().setTimeScale(1);
+    resumeClock();
     musicOn();
     if (GamePrefs::GetSound() == 2) tp::AudioListener::setPaused(false);
 }
@@ -120,4 +128,5 @@ void RewardedCoins::closeOffer() {
         if (tp::AudioSource* s = normalBtnSound.get()) s->play();
     }
     world().setTimeScale(1);
+    resumeClock();
 }

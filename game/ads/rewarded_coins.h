@@ -1,5 +1,7 @@
 // The offer to watch a rewarded video for 100 coins: it freezes the game and silences the
 // music while open; a watched video adds the coins, a missing one shows the no-internet panel.
+// The level clock stands while the offer is open; whichever way the offer closes (reward,
+// decline, no-internet OK) the clock runs on if it was running when the offer opened.
 #pragma once
 
 #include "engine/audio_source.h"
@@ -29,6 +31,9 @@ class RewardedCoins : public tp::Component {
     void musicOn();
     void musicOff();
     void clickIfSoundOn();
-    // Closes the offer without a reward: music back, sound back, time running.
+    // Closes the offer without a reward: music back, sound back, time and clock running.
     void closeOffer();
+    // Sets the level clock running again when the offer stopped it.
+    void resumeClock();
+    bool resumeClock_ = false;
 };

@@ -66,7 +66,6 @@ void EnemyHealth::pawHit() {
 
 void EnemyHealth::die() {
     silence();
-    switchOffMarker();
     tp::trace().emit("animal_died", {{"name", animalName()}, {"cause", "attack"}});
     if (tp::Animation* clips = Animation.get()) clips->play(AnimString);
     if (object().compareTag(kTaskTag)) reportKill();
@@ -78,16 +77,15 @@ tp::Routine EnemyHealth::delay() {
     tp::trace().emit("animal_died", {{"name", animalName()}, {"cause", "super_attack"}});
     co_await tp::waitScaled(kSuperAttackDeathDelay);
     if (tp::Animation* clips = Animation.get()) clips->play(AnimString);
-    if (object().compareTag(kTaskTag)) {
-        switchOffMarker();
-        reportKill();
-    }
+    if (object().compareTag(kTaskTag)) reportKill();
 }
 
 void EnemyHealth::silence() {
     if (tp::Slider* bar = Slider.get()) bar->object().setActive(false);
     isDead = true;
     if (tp::AnimalAttack* attack = mAttackTrigger.get()) attack->setEnabled(false);
+    // Nothing is left to point at: the marker goes with the animal's last breath.
+    switchOffMarker();
     tp::SceneObject* parent = object().parent();
     Enemy* wanderer = parent != nullptr ? parent->getComponent<Enemy>() : nullptr;
     if (wanderer != nullptr) {
@@ -104,7 +102,8 @@ void EnemyHealth::switchOffMarker() {
 }
 
 void EnemyHealth::reportKill() {
-    if (Level::instance != nullptr) Level::instance->taskComplete();
+    // The level knows which animal its running task asks for; any other kill is only a kill.
+    if (Level::instance != nullptr) Level::instance->animalKilled(object());
 }
 
 std::string EnemyHealth::animalName() const {

@@ -7,12 +7,14 @@
 // (Health > 0) resets TimeElapsed, takes Damage, sets the bar to Health / 100, plays the hurt
 // sound and the clip HitString. Then, on every "L Hand" contact, an animal not yet dead whose
 // Health is 0 or less dies: the bar's object is hidden, isDead set, the attack volume, the
-// object's LocationMarker (if any) and the parent's Enemy are switched off, the clip AnimString
-// plays and, when this object is tagged "Enemy", the level's task is complete.
-// Super attack on a living animal: at once Health = 0, bar hidden, isDead, attack volume and
-// Enemy off; 0.75 scaled seconds later the death clip, and for an "Enemy" object the marker
-// off and the task complete. Death is final: later hits of either kind do nothing, and each
-// animal reports at most one kill.
+// object's LocationMarker (if any, which hides its icon) and the parent's Enemy are switched
+// off, the clip AnimString plays and, when this object is tagged "Enemy", the kill is reported
+// to the level (Level::animalKilled), which completes its running task only when this animal
+// is that task's target.
+// Super attack on a living animal: at once Health = 0, bar hidden, isDead, attack volume,
+// marker and Enemy off; 0.75 scaled seconds later the death clip and, for an "Enemy" object,
+// the report. Death is final: later hits of either kind do nothing, and each animal reports
+// at most one kill.
 //
 // Every frame TimeElapsed grows by the frame time; once dead, the attack volume is destroyed.
 // Optional parts (bar, clip player, sound, attack volume, marker) are skipped when absent.

@@ -212,6 +212,10 @@ tp::Routine GamePlayBtns::ReviveDelay() {
             bar->setValue(1);
         }
     }
+    // Brought back after the clock ran out, the wolf would fail again at once: the task's
+    // clock starts over from its whole limit. After any other failure the time left stays.
+    if (Timer::timedOut() && Level::instance != nullptr)
+        Timer::setLimit(Level::instance->currentTimeLimit());
     Timer::timerIsRunning = true;
     if (r != nullptr) {
         setActiveIfAlive(r->watchAdRevive, false);

@@ -32,6 +32,7 @@ void Level::describe(tp::TypeBuilder<Level>& t) {
         .field("cutScenes", &Level::cutScenes)
         .field("cutSceneTime", &Level::cutSceneTime)
         .field("taskTimeLimits", &Level::taskTimeLimits)
+        .field("taskTargets", &Level::taskTargets)
         .field("taskCount", &Level::taskCount)
         .method("activePlayer", &Level::activePlayer)
         .method("taskComplete", &Level::taskComplete);
@@ -65,6 +66,13 @@ void Level::showStory() {
 
 void Level::activePlayer() {
     if (completing_ || taskCount >= static_cast<int>(tasks.size())) return;
+    if (running_) {
+        // The story was read again in the middle of the task: the task and its clock go on
+        // from where they stood.
+        Timer::timerIsRunning = true;
+        return;
+    }
+    running_ = true;
     if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
     if (tp::SceneObject* intro = objectAt(startScene, taskCount)) intro->setActive(false);
     if (tp::SceneObject* task = objectAt(tasks, taskCount)) task->setActive(true);
@@ -73,8 +81,7 @@ void Level::activePlayer() {
         setActiveIfAlive(refs->Player, true);
         refs->setControlsEnabled(true);
     }
-    const float* limit = entry(taskTimeLimits, taskCount);
-    Timer::setLimit(limit != nullptr ? *limit : 0);
+    Timer::setLimit(currentTimeLimit());
     Timer::timerIsRunning = true;
     if (refs != nullptr) refs->setMiniMapEnabled(true);
     tp::trace().emit("task_started",
@@ -84,12 +91,31 @@ void Level::activePlayer() {
 void Level::taskComplete() {
     if (completing_ || taskCount >= static_cast<int>(tasks.size())) return;
     completing_ = true;
+    running_ = false;
     if (tp::Minimap* map = tp::minimap()) map->removeCurrentItemIcon();
     Timer::timerIsRunning = false;
+    // A done task has no time left to lose, whoever sets the clock running before the next.
+    Timer::setLimit(0);
     if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->HideBanner();
     tp::trace().emit("task_completed",
                      {{"level", LevelSelection::SelectedLevel}, {"task", taskCount}});
     startRoutine(delay());
+}
+
+void Level::animalKilled(const tp::SceneObject& health) {
+    const tp::SceneObject* target = currentTarget();
+    if (target == nullptr) return;
+    if (&health == target || health.parent() == target) taskComplete();
+}
+
+tp::SceneObject* Level::currentTarget() const {
+    if (completing_) return nullptr;
+    return objectAt(taskTargets, taskCount);
+}
+
+float Level::currentTimeLimit() const {
+    const float* limit = entry(taskTimeLimits, taskCount);
+    return limit != nullptr && *limit > 0 ? *limit : 0.0f;
 }
 
 tp::Routine Level::delay() {

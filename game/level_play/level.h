@@ -20,15 +20,29 @@ class Level : public tp::Component {
     std::vector<tp::ObjectRef> cutScenes;   // per task, played after it
     std::vector<float> cutSceneTime;        // scaled seconds per cut scene
     std::vector<float> taskTimeLimits;      // seconds per task; 0 or missing: no limit
+    // Per task, the animal a hunt task asks for (its root or its health object); empty for a
+    // task that asks for no kill. Only this animal's death completes its task.
+    std::vector<tp::ObjectRef> taskTargets;
     int taskCount = 0;
 
     static void describe(tp::TypeBuilder<Level>& t);
 
-    // Starts the current task (the story panel's OK button).
+    // Starts the current task (the story panel's OK button). While that task already runs
+    // (its story reopened from the Story button) it only sets the clock running again: the
+    // task's limit loads once, when the task starts.
     void activePlayer();
     // The current task is done. Calls while the pause after a task runs, and after the last
     // task, are ignored: a task counts once.
     void taskComplete();
+    // An animal with this health object died: the current task is complete when that animal is
+    // the task's target, and nothing happens otherwise (a pursuer of the level, a guard, an
+    // animal of a task that asks for no kill).
+    void animalKilled(const tp::SceneObject& health);
+    // The current task's target, or nullptr (the task asks for no kill, or it is done and the
+    // pause after it runs).
+    tp::SceneObject* currentTarget() const;
+    // The current task's time limit in seconds; 0 when it has none.
+    float currentTimeLimit() const;
 
   protected:
     void awake() override;
@@ -39,4 +53,5 @@ class Level : public tp::Component {
     tp::Routine delay();
     void showStory();
     bool completing_ = false;
+    bool running_ = false;  // the current task has been started and is not yet done
 };

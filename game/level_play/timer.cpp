@@ -13,12 +13,14 @@
 float Timer::timeRemaining = 0;
 bool Timer::timerIsRunning = false;
 bool Timer::hasLimit_ = false;
+bool Timer::timedOut_ = false;
 
 void Timer::describe(tp::TypeBuilder<Timer>& t) {
     t.field("timeText", &Timer::timeText).field("levelFailed", &Timer::levelFailed);
 }
 
 void Timer::setLimit(float seconds) {
+    timedOut_ = false;
     hasLimit_ = seconds > 0;
     timeRemaining = hasLimit_ ? seconds : 0;
 }
@@ -32,6 +34,11 @@ std::string Timer::format(float seconds) {
     return text;
 }
 
+void Timer::awake() {
+    timerIsRunning = false;
+    setLimit(0);
+}
+
 void Timer::update() {
     if (!timerIsRunning || !hasLimit_) return;
     if (timeRemaining > 0) {
@@ -42,6 +49,7 @@ void Timer::update() {
     timeRemaining = 0;
     timerIsRunning = false;
     hasLimit_ = false;
+    timedOut_ = true;
     if (tp::Label* label = timeText.get()) label->setText(format(0));
     if (GamePrefs::store().getString(GamePrefs::viberKey) == "On") tp::device().vibrate();
     if (GamePlayManager::instance != nullptr)

@@ -46,10 +46,16 @@ void tutorial::buttonPressed(int i) {
     isPressed = true;
     tp::SceneObject* button = at(buttons, i);
     if (button == nullptr) return;
-    // The button reports to the tutorial once; it keeps working as a control.
-    if (auto* press = button->getComponent<tp::Button>()) world().destroyComponent(press);
+    // The button reports to the tutorial once. Only the tutorial's own binding goes: whatever
+    // else the button does (Pause, Story) it keeps doing as a control.
+    if (auto* press = button->getComponent<tp::Button>()) press->removeBindingsTo(*this);
     if (tp::Component* highlight = button->getComponent("Animator"))
         world().destroyComponent(highlight);
+}
+
+tp::SceneObject* tutorial::waitingFor() const {
+    if (isPressed || count > 3) return nullptr;
+    return at(buttons, count);
 }
 
 void tutorial::update() {

@@ -1,6 +1,7 @@
 // Teaches the on-screen controls one button at a time: each press of the highlighted button
 // brings in the next button and text after 1.5 scaled seconds; after the fourth, a closing
-// text and every remaining button.
+// text and every remaining button. A taught button reports to the tutorial once: the tutorial
+// takes its own binding off the button, which keeps every other job it has (Pause, Story).
 #pragma once
 
 #include <vector>
@@ -24,6 +25,9 @@ class tutorial : public tp::Component {
     static void describe(tp::TypeBuilder<tutorial>& t);
     // Bound to the press event of tutorial button i.
     void buttonPressed(int i);
+    // The button whose press the tutorial waits for now; nullptr while it waits out the 1.5 s
+    // after a press and once the four taught buttons are done.
+    tp::SceneObject* waitingFor() const;
 
   protected:
     void awake() override;

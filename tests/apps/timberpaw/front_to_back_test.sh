@@ -64,6 +64,12 @@ grep -F '"ev":"player_respawned"' "$t" | head -1 |
     sed -E 's/.*"x":([-0-9.e+]+),"y":[-0-9.e+]+,"z":([-0-9.e+]+).*/\1 \2/' |
     awk '{ exit !($1 > -0.5 && $1 < 0.5 && $2 > -30.5 && $2 < -29.5) }' ||
     fail "revive not 30 units ahead"
+# Level 3 failed when its clock ran out: brought back, the wolf has the task's whole limit
+# (45 s) again, counting down, rather than a clock stuck at 00:00.
+in_order "$t" '"ev":"task_started","level":3' '"path":"/Canvas/HUD/Clock","text":"00:00"' \
+    '"ev":"level_failed","level":3' \
+    '"ev":"player_respawned"' '"path":"/Canvas/HUD/Clock","text":"00:45"' \
+    '"path":"/Canvas/HUD/Clock","text":"00:44"'
 # One menu music object at a time: registered in the menu, destroyed by the gameplay scene,
 # registered anew by the next menu.
 music=$(grep -F '"ev":"menu_music"' "$t" | sed -E 's/.*"event":"([a-z_]+)".*/\1/' | tr '\n' ' ')

@@ -8,6 +8,8 @@
 #   held    level 1 in play, its tutorial still hiding the Pause button: losing the focus holds
 #           the game (no frame runs, so the HUD clock writes nothing) until the focus returns,
 #           and the level plays on from there.
+#   after_tutorial  level 1 with its tutorial done (its Pause and Story buttons taught): the
+#           tutorial's Pause button still pauses on a focus loss, and P resumes.
 # Each case ends with the window's close request (SIGTERM, which SDL turns into one).
 #   window_focus_test.sh CASE TIMBERPAW
 # Exits 77 (skipped) when xdotool is not installed.
@@ -63,11 +65,13 @@ reached() {
         "$trace" 2>/dev/null
 }
 
-# play LEVEL: starts the level in the window (the story confirmed at 0.5 s), gives the window
-# the focus and lets it play on until the level's controls are up (the countdown ends at 5 s)
-# and a second more has passed with the focus held (the window has surely seen it arrive).
+# play LEVEL [AFTER]: starts the level in the window (the story confirmed at 0.5 s), gives the
+# window the focus and lets it play on until the level's controls are up (the countdown ends at
+# 5 s) and a second more has passed with the focus held (the window has surely seen it
+# arrive), or until simulated second AFTER. Lines in $dir/more.txt join the input script.
 play() {
     echo "0.5 click /Canvas/StoryPanel/OkButton" >"$dir/story.txt"
+    [ -f "$dir/more.txt" ] && cat "$dir/more.txt" >>"$dir/story.txt"
     # The game closes itself if the script dies; the test ends it much sooner.
     "$exe" --level "$1" --wolf 0 --realtime-limit 60 --data-dir "$dir/data" \
         --trace-file "$trace" --input-script "$dir/story.txt" >"$dir/out" 2>"$dir/err" &
@@ -75,7 +79,7 @@ play() {
     wait_until "game window" find_window
     focus_game
     local start
-    start=$(awk -v t="$(last_t)" 'BEGIN { t += 1; print (t > 6 ? t : 6) }')
+    start=$(awk -v t="$(last_t)" -v a="${2:-6}" 'BEGIN { t += 1; print (t > a ? t : a) }')
     wait_until "level play" reached "$start"
 }
 
@@ -163,6 +167,35 @@ case "$case" in
             fail "held: the game ran on: $(tail -n +$((lines + 1)) "$trace" | head -3)"
         focus_game
         wait_until "clock tick after the focus returned" ticked_since "$lines"
+        close_game
+        ;;
+    after_tutorial)
+        # The tutorial's four buttons, one after another; it is over at 15.5 s.
+        p=/ControlsCanvas/TutorialControls
+        printf '%s\n' "6.0 click $p/Sprint" "8.0 click $p/Attack" "10.0 click $p/Pause" \
+            "11.0 click /Canvas/PausePanel/ResumeButton" "13.0 click $p/Story" \
+            "14.0 click /Canvas/StoryPanel/OkButton" >"$dir/more.txt"
+        play 1 17
+        in_order "$trace" "\"ev\":\"button_clicked\",\"path\":\"$p/Story\"" \
+            '"ev":"panel_hidden","path":"/Canvas/StoryPanel"'
+        lines=$(wc -l <"$trace")
+        unfocus
+        has '"text":"window lost focus: game paused"' ||
+            fail "after_tutorial: $(grep -F 'window lost focus' "$trace")"
+        tail -n +$((lines + 1)) "$trace" >"$dir/late.jsonl"
+        in_order "$dir/late.jsonl" "\"ev\":\"button_clicked\",\"path\":\"$p/Pause\"" \
+            '"ev":"panel_shown","path":"/Canvas/PausePanel"'
+        focus_game
+        for _ in 1 2 3; do
+            xdotool key p
+            for _ in $(seq 10); do
+                [ "$(grep -cF '"ev":"panel_hidden","path":"/Canvas/PausePanel"' "$trace")" -ge 2 ] &&
+                    break 2
+                sleep 0.1
+            done
+        done
+        [ "$(grep -cF '"ev":"panel_hidden","path":"/Canvas/PausePanel"' "$trace")" -ge 2 ] ||
+            fail "after_tutorial: P did not resume"
         close_game
         ;;
     *)

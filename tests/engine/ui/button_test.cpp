@@ -86,6 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
                   [](World&, Button& b, int id) { b.removeListener(id); },
                   true,
                   {"Ping", "Add 5", "Add 2"}},
+        ClickCase{"bindings to its target removed: only the listener runs",
+                  "/Canvas/Play",
+                  [](World& w, Button& b, int) {
+                      EXPECT_EQ(
+                          b.removeBindingsTo(*w.findByPath("/Target")->getComponent<ClickTarget>()),
+                          3u);
+                  },
+                  true,
+                  {"listener"}},
+        ClickCase{"bindings to a component it does not call removed: nothing changes",
+                  "/Canvas/Play",
+                  [](World&, Button& b, int) { EXPECT_EQ(b.removeBindingsTo(b), 0u); },
+                  true,
+                  {"Ping", "Add 5", "Add 2", "listener"}},
         ClickCase{"not interactable in scene data", "/Canvas/Locked", nullptr, false, {}},
         ClickCase{"made not interactable in code",
                   "/Canvas/Play",

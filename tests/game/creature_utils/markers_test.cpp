@@ -39,10 +39,22 @@ class MarkerTest : public ::testing::Test {
     Label* meter = nullptr;
 };
 
-TEST_F(MarkerTest, TheIconIsShownBeforeTheFirstFrame) {
-    EXPECT_FALSE(game.at("/Canvas/Icon")->activeSelf());
+TEST_F(MarkerTest, TheIconShowsOnlyWhileTheMarkerWorks) {
+    SceneObject* shown = game.at("/Canvas/Icon");
+    EXPECT_TRUE(shown->activeSelf()) << "shown as the marker wakes";
     game.frames();
-    EXPECT_TRUE(game.at("/Canvas/Icon")->activeSelf());
+    EXPECT_TRUE(shown->activeSelf());
+    marker->setEnabled(false);  // its animal died
+    EXPECT_FALSE(shown->activeSelf());
+    marker->setEnabled(true);
+    EXPECT_TRUE(shown->activeSelf());
+    deer->setActive(false);  // its task ended
+    EXPECT_FALSE(shown->activeSelf());
+    std::vector<std::string> events;
+    for (const auto& e : game.trace.events())
+        if (e.ev == "marker_shown" || e.ev == "marker_hidden") events.push_back(e.ev);
+    EXPECT_EQ(events, (std::vector<std::string>{"marker_shown", "marker_hidden", "marker_shown",
+                                                "marker_hidden"}));
 }
 
 struct PlaceCase {
@@ -91,14 +103,60 @@ TEST_F(MarkerTest, TheLabelShowsWholeMetresTowardZero) {
     EXPECT_EQ(LocationMarker::meterText(1e30f), "1000000000m");
 }
 
-TEST_F(MarkerTest, ADisabledMarkerLeavesIconAndLabelAsLastPlaced) {
+TEST_F(MarkerTest, TheIconAndItsLabelKeepClearOfTheHudButtons) {
+    // A button 220 x 300 pixels at (1700, 400) on the right edge: a body behind the viewer
+    // sends the icon (100 x 100) to x 1795 at the height of its projection.
+    game.at("/Canvas/Button")->setActive(true);
+    marker->keepClearOf = {ObjectRef(game.at("/Canvas/Button"))};
+    struct Case {
+        float y;  // the projected height, without the button
+        Vec2 icon;
+    };
+    // Nearest way off: over the top, below the bottom, or (past the middle) to its left.
+    for (Case c : {Case{650, {1795, 750}}, Case{480, {1795, 350}}, Case{560, {1650, 560}}}) {
+        SCOPED_TRACE(c.y);
+        deer->setPosition({0, 0, 20});
+        reference->setEulerAngles({0, 180, 0});
+        marker->offSet = {-160, c.y - 540, 0};  // left of the middle: to the right edge
+        game.frames();
+        const Vec2 at = icon->screenPosition();
+        EXPECT_NEAR(at.x, c.icon.x, 0.01f);
+        EXPECT_NEAR(at.y, c.icon.y, 0.01f);
+    }
+    // A button that is not on screen is no obstacle.
+    game.at("/Canvas/Button")->setActive(false);
     game.frames();
-    const Vec2 before = icon->screenPosition();
-    marker->setEnabled(false);
-    deer->setPosition({60, 0, 5});
-    game.frames();
-    EXPECT_EQ(icon->screenPosition(), before);
-    EXPECT_EQ(meter->text(), "20m");
+    EXPECT_NEAR(icon->screenPosition().x, 1795, 0.01f);
+}
+
+TEST_F(MarkerTest, KeepingClearTakesTheShortestWayThatStaysInBounds) {
+    const Rect footprint{-20, -30, 40, 60};  // a 40 x 60 icon and label around its pivot
+    const Vec2 lo{0, 0};
+    const Vec2 hi{1000, 1000};
+    struct Case {
+        const char* what;
+        Vec2 pivot;
+        std::vector<Rect> avoid;
+        Vec2 out;
+    };
+    const Case cases[] = {
+        {"ClearAlready", {100, 100}, {{300, 300, 100, 100}}, {100, 100}},
+        {"OutToTheLeft", {310, 350}, {{300, 300, 100, 100}}, {280, 350}},
+        {"OutOverTheTop", {350, 390}, {{300, 300, 100, 100}}, {350, 430}},
+        {"TouchingIsClear", {280, 350}, {{300, 300, 100, 100}}, {280, 350}},
+        // At the right bound the shortest way, right, is shut: down instead (a tie with up).
+        {"BoundsShutOneWay", {1000, 930}, {{900, 900, 90, 60}}, {1000, 870}},
+        // Left would land on the neighbouring button: below both instead.
+        {"TwoNeighbours", {330, 350}, {{300, 300, 100, 100}, {200, 300, 100, 100}}, {330, 270}},
+        // Nowhere to go inside the bounds: where it was.
+        {"NoWayOut", {500, 500}, {{-100, -100, 1200, 1200}}, {500, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Vec2 out = LocationMarker::keepClear(c.pivot, footprint, c.avoid, lo, hi);
+        EXPECT_NEAR(out.x, c.out.x, 1e-3f);
+        EXPECT_NEAR(out.y, c.out.y, 1e-3f);
+    }
 }
 
 TEST_F(MarkerTest, ScreensTooSmallForTheBoundsStillGiveAPlaceOnIt) {

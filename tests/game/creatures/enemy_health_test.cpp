@@ -11,6 +11,7 @@
 #include "game/creatures/attack_trigger_toggle.h"
 #include "game/creatures/enemy.h"
 #include "game/creatures/enemy_health.h"
+#include "game/level_play/level.h"
 #include "tests/game/creatures/combat_world.h"
 
 namespace tp {
@@ -149,7 +150,7 @@ TEST(EnemyHealth, SuperAttackKillsAtOnceAndReportsThreeQuartersOfASecondLater) {
     EXPECT_EQ(h.w.trace.named("animal_died")[0].text("cause"), "super_attack");
     EXPECT_EQ(h.clips("death"), 0u);
     EXPECT_EQ(h.w.count("task_completed"), 0u);
-    EXPECT_TRUE(h.marker->enabled());
+    EXPECT_FALSE(h.marker->enabled()) << "the marker goes at once, with the animal's life";
 
     // Still inside, and touching again: no second routine.
     strike->setActive(false);
@@ -173,24 +174,48 @@ TEST(EnemyHealth, SuperAttackKillsAtOnceAndReportsThreeQuartersOfASecondLater) {
 }
 
 TEST(EnemyHealth, OnlyAnAnimalTaggedEnemyCompletesTheTask) {
-    struct TagCase {
-        const char* strikeWith;
-        bool markerOffAfter;
-    };
-    // A paw death switches the marker off whatever the tag; a super-attack death only for
-    // "Enemy".
-    for (const TagCase& c : {TagCase{"/L Hand", true}, TagCase{"/Strike", false}}) {
-        SCOPED_TRACE(c.strikeWith);
+    // Either death switches the marker off, whatever the tag.
+    for (const char* strikeWith : {"/L Hand", "/Strike"}) {
+        SCOPED_TRACE(strikeWith);
         Hunt h;
         h.w.at("/Deer/Health")->setTag("Untagged");
         h.w.frames(1);
-        h.w.touch(c.strikeWith);
-        h.w.touch(c.strikeWith);
+        h.w.touch(strikeWith);
+        h.w.touch(strikeWith);
         h.w.seconds(1);
         EXPECT_TRUE(h.health->isDead);
         EXPECT_EQ(h.clips("death"), 1u);
         EXPECT_EQ(h.w.count("task_completed"), 0u);
-        EXPECT_EQ(h.marker->enabled(), !c.markerOffAfter);
+        EXPECT_FALSE(h.marker->enabled());
+    }
+}
+
+TEST(EnemyHealth, AKillCompletesOnlyTheTaskThatNamesTheAnimal) {
+    struct TargetCase {
+        const char* what;
+        const char* target;  // the level's taskTargets entry for the task, "" for none
+        std::size_t completed;
+    };
+    const TargetCase cases[] = {
+        {"the animal", "/Deer", 1},
+        {"its health object", "/Deer/Health", 1},
+        {"no animal (a reach task)", "", 0},
+        {"another animal (the deer is a pursuer of the level)", "/Wolf", 0},
+    };
+    for (const TargetCase& c : cases) {
+        for (const char* strikeWith : {"/L Hand", "/Strike"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + strikeWith);
+            Hunt h;
+            Level* level = Level::instance;
+            ASSERT_NE(level, nullptr);
+            level->taskTargets = {ObjectRef(*c.target ? h.w.at(c.target) : nullptr)};
+            h.w.frames(1);
+            h.w.touch(strikeWith);
+            h.w.touch(strikeWith);
+            h.w.seconds(1);
+            EXPECT_TRUE(h.health->isDead);
+            EXPECT_EQ(h.w.count("task_completed"), c.completed);
+        }
     }
 }
 

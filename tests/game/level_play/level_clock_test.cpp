@@ -59,6 +59,38 @@ TEST(LevelClock, NoLimitNeverTimesOutAndAFrozenClockStandsStill) {
     EXPECT_TRUE(g.trace.named("level_failed").empty());
 }
 
+TEST(LevelClock, TheStoryReadAgainMidTaskLeavesTheLimitAsItStood) {
+    GameplayHarness h(2);  // a 2 s limit
+    auto* btns = h.component<GamePlayBtns>("/Manager");
+    h.seconds(0.1);
+    btns->DestOk();
+    h.seconds(1.5);
+    btns->showStory();
+    h.seconds(1);  // frozen while the story is read
+    btns->DestOk();
+    EXPECT_TRUE(Timer::timerIsRunning);
+    EXPECT_NEAR(Timer::timeRemaining, 0.5f, 0.02f);
+    h.seconds(0.6);
+    EXPECT_EQ(h.trace.named("level_failed").size(), 1u) << "the limit was filled up again";
+    EXPECT_EQ(h.trace.named("task_started").size(), 1u);
+}
+
+TEST(LevelClock, ARestartStartsTheClockStoppedWithoutALimit) {
+    GameplayHarness h(2);
+    h.seconds(0.1);
+    h.component<GamePlayBtns>("/Manager")->DestOk();
+    h.seconds(1);  // running, a second left
+    ASSERT_TRUE(Timer::timerIsRunning);
+    h.load();  // the restart button reloads the scene
+    EXPECT_FALSE(Timer::timerIsRunning);
+    EXPECT_FALSE(Timer::hasLimit());
+    h.seconds(10);  // the new attempt's story is read at leisure
+    EXPECT_TRUE(h.trace.named("level_failed").empty());
+    EXPECT_TRUE(h.active("/Canvas/StoryPanel"));
+    h.component<GamePlayBtns>("/Manager")->DestOk();
+    EXPECT_FLOAT_EQ(Timer::timeRemaining, 2.0f);  // its own whole limit
+}
+
 TEST(LevelClock, CountdownShowsThreeTwoOneGoThenHandsOverTheControls) {
     World w;
     registerUiTypes();

@@ -75,6 +75,41 @@ TEST(Revive, WatchedVideoBringsTheWolfBack30UnitsAheadAndTheTaskGoesOn) {
     EXPECT_EQ(a.h.trace.named("level_failed").size(), 2u);
 }
 
+TEST(Revive, AfterATimeOutTheTaskHasItsWholeLimitAgain) {
+    AdsWorld a;  // level 1: a 60 s limit
+    a.btns()->DestOk();
+    a.h.seconds(60.2);
+    ASSERT_EQ(a.h.trace.named("level_failed").size(), 1u);
+    EXPECT_EQ(a.h.component<Label>("/Canvas/Clock")->text(), "00:00");
+    a.h.seconds(3.1);
+    a.btns()->WatchAddRevive();
+    a.btns()->ShowRewardedAdRevive();
+    a.h.seconds(6);
+    ASSERT_EQ(a.h.trace.named("player_respawned").size(), 1u);
+    EXPECT_TRUE(Timer::timerIsRunning);
+    EXPECT_TRUE(Timer::hasLimit());
+    EXPECT_GT(Timer::timeRemaining, 50.0f);
+    EXPECT_LE(Timer::timeRemaining, 60.0f);
+    EXPECT_NE(a.h.component<Label>("/Canvas/Clock")->text(), "00:00");
+    // The fresh limit runs out like the first: a second failure.
+    a.h.seconds(61);
+    EXPECT_EQ(a.h.trace.named("level_failed").size(), 2u);
+}
+
+TEST(Revive, AfterAnyOtherFailureTheTimeLeftStays) {
+    AdsWorld a;
+    a.failLevel();  // 0.5 s into the 60 s limit
+    const float left = Timer::timeRemaining;
+    EXPECT_NEAR(left, 59.5f, 0.05f);
+    a.btns()->WatchAddRevive();
+    a.btns()->ShowRewardedAdRevive();
+    a.h.seconds(6);
+    ASSERT_EQ(a.h.trace.named("player_respawned").size(), 1u);
+    EXPECT_TRUE(Timer::timerIsRunning);
+    EXPECT_LT(Timer::timeRemaining, left);
+    EXPECT_GT(Timer::timeRemaining, left - 6);
+}
+
 TEST(Revive, ClosedEarlyNoFillDeclineAndOffline) {
     {
         SimAdSettings s;
@@ -162,6 +197,43 @@ TEST(RewardedCoins, LabelNamesTheScreenAndDeclineGivesNothing) {
     EXPECT_EQ(GamePrefs::GetCoins(), 0);
     EXPECT_EQ(a.h.world->time().timeScale, 1);
     EXPECT_TRUE(AudioListener::paused());  // sound off stays off
+}
+
+TEST(RewardedCoins, TheClockStandsWhileTheOfferIsOpenAndGoesOnAfter) {
+    enum class Close { Reward, Decline, NoInternetOk };
+    for (Close close : {Close::Reward, Close::Decline, Close::NoInternetOk}) {
+        SCOPED_TRACE(static_cast<int>(close));
+        AdsWorld a;
+        a.btns()->DestOk();
+        a.h.seconds(0.5);
+        a.coins()->WatchAdForCoins();
+        EXPECT_FALSE(Timer::timerIsRunning);
+        const float left = Timer::timeRemaining;
+        switch (close) {
+            case Close::Reward:
+                a.coins()->ShowRewardedAd();
+                a.h.seconds(6);
+                ASSERT_EQ(GamePrefs::GetCoins(), 100);
+                break;
+            case Close::Decline:
+                a.coins()->watchLater();
+                break;
+            case Close::NoInternetOk:
+                a.coins()->RewardFailed();
+                a.coins()->noInternetOk();
+                break;
+        }
+        EXPECT_TRUE(Timer::timerIsRunning);
+        const float closed = Timer::timeRemaining;
+        EXPECT_LE(closed, left);
+        a.h.seconds(1);
+        EXPECT_NEAR(Timer::timeRemaining, closed - 1, 0.05f);
+    }
+    // Opened while the clock stands (the story not yet confirmed): it stays standing.
+    AdsWorld a;
+    a.coins()->WatchAdForCoins();
+    a.coins()->watchLater();
+    EXPECT_FALSE(Timer::timerIsRunning);
 }
 
 TEST(RewardedCoins, WithoutAWalletTheSavedBalanceStillGrows) {
