@@ -462,6 +462,37 @@ def cut_scene(level, ti):
             "children": children}
 
 
+# Healing herbs some levels offer, each inside the clearing of a task where a fight is near:
+# the wolf that walks over them hurt is healed to full health.
+HERBS = {4: [(24, 9)], 8: [(40, 31)], 10: [(-5, -9)]}
+
+
+def healing_herbs(level, i, x, z):
+    """A patch of herbs: a few green shoots over a trigger volume the wolf walks into."""
+    shoots = [{"name": "Shoot%d" % k, "transform": {"position": [dx, -1.5, dz]},
+               "components": [{"type": "MeshRenderer", "fields": {
+                   "shape": "cone", "size": [0.35, 0.7, 0.35], "offset": [0, 0.35, 0],
+                   "color": [0.3, 0.75, 0.35], "castShadows": False}}]}
+              for k, (dx, dz) in enumerate(((0, 0), (0.5, 0.3), (-0.4, 0.45), (0.2, -0.5),
+                                            (-0.5, -0.3)))]
+    return {"name": "Herbs%d" % i, "transform": {"position": lifted(level, x, z, above=1.5)},
+            "components": [
+                {"type": "BoxCollider", "fields": {"size": [3, 3, 3], "isTrigger": True}},
+                {"type": "HealingHerbs",
+                 "fields": {"healEffect": "/Levels/Level%d/HealGlow" % level}}],
+            "children": shoots}
+
+
+def heal_glow():
+    """The glow that rises around the wolf for 3 seconds after it ate herbs."""
+    return {"name": "HealGlow", "active": False, "components": [
+        {"type": "playHealParticles"},
+        {"type": "MeshRenderer", "fields": {"shape": "cylinder", "size": [1.6, 2.2, 1.6],
+                                            "offset": [0, 1.1, 0],
+                                            "color": [0.45, 1.0, 0.55, 0.45],
+                                            "castShadows": False}}]}
+
+
 def level_object(level):
     plan = LEVELS[level - 1]
     tasks = plan["tasks"]
@@ -490,6 +521,9 @@ def level_object(level):
                        bite=18 if kind == "bear" else 12)
                 for i, (kind, (x, z)) in enumerate(plan.get("pursuers", []))]
     children.append({"name": "Animals", "children": animals})
+    if level in HERBS:
+        children += [healing_herbs(level, i, x, z) for i, (x, z) in enumerate(HERBS[level])]
+        children.append(heal_glow())
     if level == 1:
         children.append(tutorial())
     # Listed last: the navigation mesh is made when this object is enabled, after the ground,

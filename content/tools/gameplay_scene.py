@@ -152,7 +152,7 @@ def hud():
             text("0 $", 32, TITLE, alignment="right")]},
         {"name": "HealthBar", "components": [
             rect((MARGIN + 56, -MARGIN - 21), (300, 30), TOP_LEFT),
-            {"type": "Slider", "fields": {"value": 1}}],
+            {"type": "Slider", "fields": {"value": 1, "traced": True}}],
          "children": [{"name": "Icon", "components": [
              rect((-12, 0), (46, 46), LEFT, (1, 0.5)), image("circle", [0.86, 0.24, 0.24, 1]),
              text("+", 34)]}]}]}

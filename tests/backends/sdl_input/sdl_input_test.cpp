@@ -104,8 +104,7 @@ TEST_F(SdlInputTest, KeysPressTheirButtonsForOneFrame) {
     for (const KeyCase& c :
          {KeyCase{SDL_SCANCODE_J, "Attack"}, KeyCase{SDL_SCANCODE_SPACE, "Attack"},
           KeyCase{SDL_SCANCODE_1, "Super1"}, KeyCase{SDL_SCANCODE_2, "Super2"},
-          KeyCase{SDL_SCANCODE_3, "Super3"}, KeyCase{SDL_SCANCODE_K, "Super1"},
-          KeyCase{SDL_SCANCODE_L, "Super2"}}) {
+          KeyCase{SDL_SCANCODE_K, "Super1"}, KeyCase{SDL_SCANCODE_L, "Super2"}}) {
         SCOPED_TRACE(c.button);
         send({key(c.key, true)});
         frame();
@@ -117,9 +116,12 @@ TEST_F(SdlInputTest, KeysPressTheirButtonsForOneFrame) {
         send({key(c.key, false)});
         frame();
     }
-    send({key(SDL_SCANCODE_F5, true)});
-    frame();
-    EXPECT_TRUE(pressed().empty());
+    // Keys bound to nothing press nothing.
+    for (SDL_Scancode unbound : {SDL_SCANCODE_F5, SDL_SCANCODE_3}) {
+        send({key(unbound, true)});
+        frame();
+        EXPECT_TRUE(pressed().empty());
+    }
 }
 
 TEST_F(SdlInputTest, ShiftSprintsInEveryFrameItIsHeld) {
