@@ -190,6 +190,23 @@ TEST_F(SdlInputTest, ArrowsAndConfirmWorkTheMenuFocus) {
     EXPECT_EQ(pressed(), Buttons{"Attack"});
 }
 
+TEST_F(SdlInputTest, InALevelWhoseControlsAreHiddenNoButtonTakesTheKeys) {
+    // A level's controls hidden (its countdown, the pause after a task, the seconds before the
+    // failed panel): the buttons outside a panel get no focus, so Space is the game's Attack
+    // (which the game's joystick then keeps from the wolf) and never clicks a HUD button.
+    showControls(true);
+    showControls(false);
+    EXPECT_EQ(focus.focused(), nullptr);
+    send({key(SDL_SCANCODE_SPACE, true)});
+    frame();
+    EXPECT_EQ(pressed(), Buttons{"Attack"});
+    send({key(SDL_SCANCODE_SPACE, false), key(SDL_SCANCODE_RETURN, true),
+          key(SDL_SCANCODE_DOWN, true)});
+    frame();
+    EXPECT_TRUE(hits().empty());
+    EXPECT_EQ(stick(), Vec2(0, -1));  // the arrow steers
+}
+
 TEST_F(SdlInputTest, EscapeIsTheBackKeyAndPPausesOrResumes) {
     send({key(SDL_SCANCODE_ESCAPE, true)});
     frame();
