@@ -468,13 +468,19 @@ HERBS = {4: [(24, 9)], 8: [(40, 31)], 10: [(-5, -9)]}
 
 
 def healing_herbs(level, i, x, z):
-    """A patch of herbs: a few green shoots over a trigger volume the wolf walks into."""
-    shoots = [{"name": "Shoot%d" % k, "transform": {"position": [dx, -1.5, dz]},
-               "components": [{"type": "MeshRenderer", "fields": {
-                   "shape": "cone", "size": [0.35, 0.7, 0.35], "offset": [0, 0.35, 0],
-                   "color": [0.3, 0.75, 0.35], "castShadows": False}}]}
-              for k, (dx, dz) in enumerate(((0, 0), (0.5, 0.3), (-0.4, 0.45), (0.2, -0.5),
-                                            (-0.5, -0.3)))]
+    """A patch of herbs: bright green shoots with pale flowers over a trigger volume the wolf
+    walks into."""
+    spots = ((0, 0), (0.55, 0.3), (-0.45, 0.5), (0.25, -0.55), (-0.55, -0.3), (0.6, -0.4))
+    shoots = []
+    for k, (dx, dz) in enumerate(spots):
+        shoots.append({"name": "Shoot%d" % k, "transform": {"position": [dx, -1.5, dz]},
+                       "components": [{"type": "MeshRenderer", "fields": {
+                           "shape": "cone", "size": [0.4, 0.9, 0.4], "offset": [0, 0.45, 0],
+                           "color": [0.45, 0.95, 0.35], "castShadows": False}}],
+                       "children": [{"name": "Flower", "transform": {"position": [0, 0.95, 0]},
+                                     "components": [{"type": "MeshRenderer", "fields": {
+                                         "shape": "sphere", "size": [0.3, 0.3, 0.3],
+                                         "color": [1.0, 0.95, 0.6], "castShadows": False}}]}]})
     return {"name": "Herbs%d" % i, "transform": {"position": lifted(level, x, z, above=1.5)},
             "components": [
                 {"type": "BoxCollider", "fields": {"size": [3, 3, 3], "isTrigger": True}},
@@ -484,13 +490,18 @@ def healing_herbs(level, i, x, z):
 
 
 def heal_glow():
-    """The glow that rises around the wolf for 3 seconds after it ate herbs."""
-    return {"name": "HealGlow", "active": False, "components": [
-        {"type": "playHealParticles"},
-        {"type": "MeshRenderer", "fields": {"shape": "cylinder", "size": [1.6, 2.2, 1.6],
-                                            "offset": [0, 1.1, 0],
-                                            "color": [0.45, 1.0, 0.55, 0.45],
-                                            "castShadows": False}}]}
+    """The sparks that rise around the wolf for 3 seconds after it ate herbs: a ring of small
+    bright green lights at three heights."""
+    sparks = []
+    for k in range(9):
+        angle = k * 2.0 * math.pi / 9
+        sparks.append({"name": "Spark%d" % k, "transform": {"position": [
+            r2(0.8 * math.cos(angle)), r2(0.4 + 0.5 * (k % 3)), r2(0.8 * math.sin(angle))]},
+            "components": [{"type": "MeshRenderer", "fields": {
+                "shape": "sphere", "size": [0.26, 0.26, 0.26], "color": [0.8, 1.0, 0.7],
+                "castShadows": False}}]})
+    return {"name": "HealGlow", "active": False, "components": [{"type": "playHealParticles"}],
+            "children": sparks}
 
 
 def level_object(level):
