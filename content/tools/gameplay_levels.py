@@ -464,7 +464,7 @@ def cut_scene(level, ti):
 
 # Healing herbs some levels offer, each inside the clearing of a task where a fight is near:
 # the wolf that walks over them hurt is healed to full health.
-HERBS = {4: [(24, 9)], 8: [(40, 31)], 10: [(-5, -9)]}
+HERBS = {4: [(24, 9)], 8: [(40, 31)], 10: [(-3, -2)]}
 
 
 def healing_herbs(level, i, x, z):
