@@ -59,7 +59,7 @@ void BM_SimulateLevel(benchmark::State& state) {
             tp::attachAudio(world);
             tp::attachPhysics(world);
             tp::attachNavigation(world);
-            tp::InputJoystick stick(world);
+            tp::InputJoystick stick(world, tp::InputJoystick::Gate::PlayerControls);
             tp::JoystickScope stickScope(stick);
             auto staged = tp::buildScene(world, parsed.value());
             if (!staged) {

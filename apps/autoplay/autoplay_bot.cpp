@@ -10,7 +10,7 @@
 #include "engine/scene_object.h"
 #include "engine/trace.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
+#include "engine/ui/ui_focus.h"
 #include "engine/world.h"
 #include "game/creatures/enemy_health.h"
 #include "game/creatures/super_attack.h"
@@ -318,8 +318,14 @@ void AutoplayBot::playTask() {
     SceneObject* wolf = refs->Player.get();
     world_.input().joystick = {0, 0};
     if (wolf == nullptr || !wolf->activeInHierarchy()) return;
-    Canvas* controls = refs->controls.get();
-    if (controls == nullptr || !controls->enabled()) return;
+    // Like a player, the bot waits while the controls are hidden (a countdown, the pause
+    // after a task): its input would not reach the wolf, and standing still then is no sign
+    // of being stuck.
+    if (!playerControlsLive(world_)) {
+        progressAt_ = wolf->position();
+        progressTime_ = world_.time().scaledTime;
+        return;
+    }
     bool hunting = false;
     SceneObject* prey = nullptr;
     const std::optional<Vec3> target = currentTarget(hunting, prey);

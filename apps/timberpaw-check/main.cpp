@@ -66,10 +66,7 @@ bool reportTypeUse(const std::vector<std::filesystem::path>& scenes,
     if (report.unplaced.empty()) std::cout << "unused types: none\n";
     for (const tp::UnplacedType& t : report.unplaced) {
         std::cout << "unused  " << t.name;
-        if (t.awaiting)
-            std::cout << ": awaiting placement (" << t.reason << ")";
-        else if (!t.reason.empty())
-            std::cout << ": " << t.reason;
+        if (!t.reason.empty()) std::cout << ": " << t.reason;
         std::cout << "\n";
     }
     // The list first, then what is wrong with it, also when both go to one stream.

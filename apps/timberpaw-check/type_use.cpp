@@ -70,7 +70,6 @@ TypeUseReport checkTypeUse(const std::vector<std::string>& registered,
     std::error_code ec;
     const bool strict = std::filesystem::exists(explanations, ec);
     std::map<std::string, std::string> reasons;
-    std::map<std::string, std::string> awaiting;
     if (strict) {
         std::ifstream in(explanations);
         const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
@@ -78,18 +77,14 @@ TypeUseReport checkTypeUse(const std::vector<std::string>& registered,
             report.problems.push_back(file + " is not a JSON object.");
         } else {
             reasons = readSection(doc, "types", file, report.problems);
-            awaiting = readSection(doc, "awaiting", file, report.problems);
         }
     }
     const std::set<std::string> known(registered.begin(), registered.end());
     for (const std::string& name : known) {
         if (used.count(name) != 0) continue;
-        UnplacedType t{name, {}, false};
+        UnplacedType t{name, {}};
         if (auto r = reasons.find(name); r != reasons.end()) {
             t.reason = r->second;
-        } else if (auto a = awaiting.find(name); a != awaiting.end()) {
-            t.reason = a->second;
-            t.awaiting = true;
         } else if (strict) {
             report.problems.push_back("component type " + name +
                                       " is registered but no scene places it: place it, or say "
@@ -98,15 +93,13 @@ TypeUseReport checkTypeUse(const std::vector<std::string>& registered,
         }
         report.unplaced.push_back(std::move(t));
     }
-    for (const auto* section : {&reasons, &awaiting}) {
-        for (const auto& [name, text] : *section) {
-            if (known.count(name) == 0)
-                report.problems.push_back(file + " explains " + name +
-                                          ", which is not a registered component type.");
-            else if (used.count(name) != 0)
-                report.problems.push_back(file + " explains " + name +
-                                          ", but a scene places it: remove the entry.");
-        }
+    for (const auto& [name, text] : reasons) {
+        if (known.count(name) == 0)
+            report.problems.push_back(file + " explains " + name +
+                                      ", which is not a registered component type.");
+        else if (used.count(name) != 0)
+            report.problems.push_back(file + " explains " + name +
+                                      ", but a scene places it: remove the entry.");
     }
     return report;
 }

@@ -2,11 +2,10 @@
 // build list places. Each such type must be explained in the content folder's
 // unplaced_types.json, so a component cannot fall out of the shipped game unnoticed:
 //
-//   {"types":    {"<type>": "<why no scene places it>", ...},
-//    "awaiting": {"<type>": "<where it is being placed>", ...}}
+//   {"types": {"<type>": "<why no scene places it>", ...}}
 //
 // "types" holds the types that truly have no place (docs/ARCHITECTURE.md gives the same one
-// line each); "awaiting" those whose placement is on its way. Problems: a registered type that
+// line each). Problems: a registered type that
 // no scene places and the file does not explain; an entry naming a type that is not registered;
 // an entry for a type that a scene places after all (the entry is stale). A content folder
 // without the file (a test fixture) gets the report without the problems.
@@ -21,7 +20,6 @@ namespace tp {
 struct UnplacedType {
     std::string name;
     std::string reason;  // "" when the file does not explain it
-    bool awaiting = false;
 };
 
 struct TypeUseReport {

@@ -218,7 +218,7 @@ int run(const tp::Options& options) {
         world.addHook(tp::World::Phase::PreFrame, [&world, &desktop] {
             if (desktop.quitRequested()) world.quit();
         });
-        tp::InputJoystick stick(world);
+        tp::InputJoystick stick(world, tp::InputJoystick::Gate::PlayerControls);
         tp::JoystickScope stickScope(stick);
         auto buildList = tp::SceneManager::readBuildList(content / "build_list.json");
         if (!buildList) {

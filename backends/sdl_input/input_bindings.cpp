@@ -28,7 +28,6 @@ constexpr std::array kKeys{
     InputBinding{SDL_SCANCODE_RSHIFT, C::Hold, F::Up, "Sprint"},
     InputBinding{SDL_SCANCODE_1, C::Press, F::Up, "Super1"},
     InputBinding{SDL_SCANCODE_2, C::Press, F::Up, "Super2"},
-    InputBinding{SDL_SCANCODE_3, C::Press, F::Up, "Super3"},
     InputBinding{SDL_SCANCODE_K, C::Press, F::Up, "Super1"},
     InputBinding{SDL_SCANCODE_L, C::Press, F::Up, "Super2"},
     InputBinding{SDL_SCANCODE_ESCAPE, C::Back},
@@ -45,7 +44,6 @@ constexpr std::array kPadButtons{
     InputBinding{SDL_CONTROLLER_BUTTON_BACK, C::Back},
     InputBinding{SDL_CONTROLLER_BUTTON_X, C::Press, F::Up, "Super1"},
     InputBinding{SDL_CONTROLLER_BUTTON_Y, C::Press, F::Up, "Super2"},
-    InputBinding{SDL_CONTROLLER_BUTTON_LEFTSHOULDER, C::Press, F::Up, "Super3"},
     InputBinding{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, C::Hold, F::Up, "Sprint"},
     InputBinding{SDL_CONTROLLER_BUTTON_START, C::Pause},
 };

@@ -4,11 +4,12 @@
 //
 // Keyboard: WASD steer; the arrows steer while a level is in play and move the UI focus over
 // panels and menus (engine/ui/ui_focus.h); Space confirms the focus or else strikes; J strikes;
-// Enter confirms; Shift held sprints; 1, 2, 3 (or K, L) fire the super attacks; Escape is the
-// back key; P pauses.
+// Enter confirms; Shift held sprints; 1 and 2 (or K and L) fire the two super attacks; Escape
+// is the back key; P pauses.
 // Gamepad: the left stick steers (and moves the focus), the d-pad moves the focus (or steers),
-// A confirms or strikes, B and Back are the back key, X and Y the first two super attacks, the
-// left shoulder the third, the right shoulder held sprints, Start pauses.
+// A confirms or strikes, B and Back are the back key, X and Y the two super attacks, the right
+// shoulder held sprints, Start pauses.
+// Every button named here is one the shipped levels' controls carry (a test holds them to it).
 #pragma once
 
 #include <optional>

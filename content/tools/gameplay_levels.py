@@ -581,6 +581,48 @@ def cut_scene(level, ti):
             "children": children}
 
 
+# Healing herbs some levels offer, each inside the clearing of a task where a fight is near:
+# the wolf that walks over them hurt is healed to full health.
+HERBS = {4: [(24, 9)], 8: [(40, 31)], 10: [(-3, -2)]}
+
+
+def healing_herbs(level, i, x, z):
+    """A patch of herbs: bright green shoots with pale flowers over a trigger volume the wolf
+    walks into."""
+    spots = ((0, 0), (0.55, 0.3), (-0.45, 0.5), (0.25, -0.55), (-0.55, -0.3), (0.6, -0.4))
+    shoots = []
+    for k, (dx, dz) in enumerate(spots):
+        shoots.append({"name": "Shoot%d" % k, "transform": {"position": [dx, -1.5, dz]},
+                       "components": [{"type": "MeshRenderer", "fields": {
+                           "shape": "cone", "size": [0.4, 0.9, 0.4], "offset": [0, 0.45, 0],
+                           "color": [0.45, 0.95, 0.35], "castShadows": False}}],
+                       "children": [{"name": "Flower", "transform": {"position": [0, 0.95, 0]},
+                                     "components": [{"type": "MeshRenderer", "fields": {
+                                         "shape": "sphere", "size": [0.3, 0.3, 0.3],
+                                         "color": [1.0, 0.95, 0.6], "castShadows": False}}]}]})
+    return {"name": "Herbs%d" % i, "transform": {"position": lifted(level, x, z, above=1.5)},
+            "components": [
+                {"type": "BoxCollider", "fields": {"size": [3, 3, 3], "isTrigger": True}},
+                {"type": "HealingHerbs",
+                 "fields": {"healEffect": "/Levels/Level%d/HealGlow" % level}}],
+            "children": shoots}
+
+
+def heal_glow():
+    """The sparks that rise around the wolf for 3 seconds after it ate herbs: a ring of small
+    bright green lights at three heights."""
+    sparks = []
+    for k in range(9):
+        angle = k * 2.0 * math.pi / 9
+        sparks.append({"name": "Spark%d" % k, "transform": {"position": [
+            r2(0.8 * math.cos(angle)), r2(0.4 + 0.5 * (k % 3)), r2(0.8 * math.sin(angle))]},
+            "components": [{"type": "MeshRenderer", "fields": {
+                "shape": "sphere", "size": [0.26, 0.26, 0.26], "color": [0.8, 1.0, 0.7],
+                "castShadows": False}}]})
+    return {"name": "HealGlow", "active": False, "components": [{"type": "playHealParticles"}],
+            "children": sparks}
+
+
 def level_object(level):
     plan = LEVELS[level - 1]
     tasks = plan["tasks"]
@@ -613,6 +655,9 @@ def level_object(level):
                        bite=18 if kind == "bear" else 12)
                 for i, (kind, (x, z)) in enumerate(plan.get("pursuers", []))]
     children.append({"name": "Animals", "children": animals})
+    if level in HERBS:
+        children += [healing_herbs(level, i, x, z) for i, (x, z) in enumerate(HERBS[level])]
+        children.append(heal_glow())
     if level == 1:
         children.append(tutorial())
     # Listed last: the navigation mesh is made when this object is enabled, after the ground,

@@ -156,7 +156,7 @@ def hud():
             text("0 $", 32, TITLE, alignment="right")]},
         {"name": "HealthBar", "components": [
             rect((MARGIN + 56, -MARGIN - 21), (300, 30), TOP_LEFT),
-            {"type": "Slider", "fields": {"value": 1}}],
+            {"type": "Slider", "fields": {"value": 1, "traced": True}}],
          # The portrait of the wolf being played, beside its health.
          "children": [{"name": "Icon", "components": [
              rect((-8, 0), (60, 60), LEFT, (1, 0.5)), image(WOLF_PICTURES[0]),

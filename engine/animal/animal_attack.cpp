@@ -100,7 +100,8 @@ std::string AnimalAttack::attackerName() const {
 
 void AnimalAttack::strike(SceneObject& wolf) {
     AnimalCharacter* character = wolf.getComponent<AnimalCharacter>();
-    if (character == nullptr) return;
+    // Jaws closing on a dead wolf bite nothing.
+    if (character == nullptr || character->isDead()) return;
     character->applyDamage(damage);
     trace().emit("player_attacked", {{"attacker", attackerName()},
                                      {"damage", damage},

@@ -12,7 +12,7 @@
 // awakes (and destroys with itself). While the object is inactive its trigger is out of the
 // physics world: the listener forgets who was inside, and the contacts that still hold begin
 // again (and bite, when switched on) at the first physics step after it is back. Other
-// colliders (the wolf's paw, other animals) are ignored.
+// colliders (the wolf's paw, other animals) are ignored, and so is a dead wolf.
 //
 // Each hit emits "player_attacked" with "attacker" (the name of the animal: the nearest object
 // up from this one, itself included, that carries a CharacterMover; the top of the hierarchy

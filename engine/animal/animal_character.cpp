@@ -87,8 +87,15 @@ void AnimalCharacter::update() {
 
     const bool canMove = modesEnabled_ && !dead_;
     const Vec3 direction = canMove ? worldDirection(moveInput_) : Vec3(0.0f);
-    if (glm::length(direction) > kMinDirection) turnToward(direction, dt);
+    const bool moving = glm::length(direction) > kMinDirection;
+    if (moving) turnToward(direction, dt);
     moveBy(direction * (sprint_ ? sprintSpeed_ : walkSpeed_), dt);
+    if (playerControlled_ && moving != moving_) {
+        moving_ = moving;
+        const Vec3 at = object().position();
+        auto cm = [](float v) { return std::round(double{v} * 100.0) / 100.0; };
+        trace().emit("player_moving", {{"moving", moving}, {"x", cm(at.x)}, {"z", cm(at.z)}});
+    }
 }
 
 void AnimalCharacter::onDisable() {

@@ -32,7 +32,9 @@
 // only while stats are enabled, Health is active and the animal is alive. At 0 health the
 // animal dies: "player_died" goes to the trace, movement and attack stop (modes disabled) and
 // onDeath is called. It moves again after resetStat("Health") and setModesEnabled(true).
-// Each strike emits "player_attack" with "path" (the attack volume's path, "" when none).
+// Each strike emits "player_attack" with "path" (the attack volume's path, "" when none). A
+// player-controlled animal emits "player_moving" with "moving" (true or false), "x" and "z"
+// (where it stands, to the centimetre) when it starts to walk on its input and when it stops.
 // Main thread only.
 #pragma once
 
@@ -123,6 +125,7 @@ class AnimalCharacter : public Component, public AnimalController {
     float cooldownLeft_ = 0;  // seconds until the next strike may start
     float fallSpeed_ = 0;     // metres per second downward
     bool grounded_ = false;
+    bool moving_ = false;  // walking or running on the player's input (for the trace)
     bool warnedDamage_ = false;
     mutable std::set<std::string, std::less<>> warnedStats_;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/ui_focus.h"
 #include "engine/world.h"
 
 namespace tp {
@@ -16,13 +17,24 @@ float clampAxis(float value) {
 
 }  // namespace
 
+bool InputJoystick::open() const {
+    if (gate_ == Gate::None) return true;
+    const std::int64_t frame = world_.time().frameCount;
+    if (frame != gateFrame_) {
+        gateFrame_ = frame;
+        gateOpen_ = playerControlsLive(world_);
+    }
+    return gateOpen_;
+}
+
 Vec2 InputJoystick::direction() const {
+    if (!open()) return {0.0f, 0.0f};
     const Vec2 raw = world_.input().joystick;
     return {clampAxis(raw.x), clampAxis(raw.y)};
 }
 
 bool InputJoystick::wasPressed(std::string_view button) const {
-    return buttonEnabled(button) && world_.input().wasPressed(button);
+    return buttonEnabled(button) && open() && world_.input().wasPressed(button);
 }
 
 void InputJoystick::setButtonEnabled(std::string_view button, bool enabled) {

@@ -6,6 +6,7 @@
 
 #include "engine/log.h"
 #include "engine/scene_object.h"
+#include "engine/trace.h"
 #include "engine/type_builder.h"
 
 namespace tp {
@@ -13,7 +14,8 @@ namespace tp {
 void Slider::describe(TypeBuilder<Slider>& t) {
     t.field("value", &Slider::value_)
         .field("minValue", &Slider::minValue_)
-        .field("maxValue", &Slider::maxValue_);
+        .field("maxValue", &Slider::maxValue_)
+        .field("traced", &Slider::traced_);
 }
 
 void Slider::awake() {
@@ -31,21 +33,33 @@ void Slider::awake() {
 }
 
 void Slider::setValue(float value) {
+    const float before = value_;
     value_ = std::isnan(value) ? minValue_ : std::clamp(value, minValue_, maxValue_);
+    traceChange(before);
 }
 
 void Slider::setMinValue(float minValue) {
     if (std::isnan(minValue)) return;
+    const float before = value_;
     minValue_ = minValue;
     maxValue_ = std::max(maxValue_, minValue_);
     value_ = std::clamp(value_, minValue_, maxValue_);
+    traceChange(before);
 }
 
 void Slider::setMaxValue(float maxValue) {
     if (std::isnan(maxValue)) return;
+    const float before = value_;
     maxValue_ = maxValue;
     minValue_ = std::min(minValue_, maxValue_);
     value_ = std::clamp(value_, minValue_, maxValue_);
+    traceChange(before);
+}
+
+void Slider::traceChange(float before) const {
+    if (!traced_ || value_ == before || !trace().enabled()) return;
+    trace().emit("slider_value", {{"path", object().path()},
+                                  {"value", std::round(double{value_} * 10000.0) / 10000.0}});
 }
 
 float Slider::normalizedValue() const {

@@ -32,7 +32,23 @@ struct UiSurvey {
     std::vector<Reachable> buttons;
     std::vector<const SceneObject*> panels;
     bool controlsShown = false;
+    bool panelShown = false;  // a visible panel, with buttons or without
 };
+
+// True when the object or one below it, active or not, carries an on-screen control: the
+// scene is a level, whose controls may be hidden for a while but are its controls all along.
+bool holdsControls(const SceneObject& object) {
+    if (object.getComponent<OnScreenButton>() != nullptr) return true;
+    for (const SceneObject* child : object.children())
+        if (holdsControls(*child)) return true;
+    return false;
+}
+
+bool sceneHasControls(const World& world) {
+    for (const SceneObject* root : world.roots())
+        if (holdsControls(*root)) return true;
+    return false;
+}
 
 const SceneObject* nearestPanel(const SceneObject& object, const SceneObject& canvasRoot) {
     for (const SceneObject* o = &object; o != nullptr; o = o->parent()) {
@@ -50,6 +66,7 @@ void surveyElements(const SceneObject& object, const SceneObject& canvasRoot, Ui
     if (&object != &canvasRoot && object.getComponent<Canvas>() != nullptr) return;
     if (object.isPanel()) out.panels.push_back(&object);
     if (Canvas::isVisible(object)) {
+        if (object.isPanel()) out.panelShown = true;
         if (auto* stick = object.getComponent<OnScreenButton>();
             stick && stick->isActiveAndEnabled())
             out.controlsShown = true;
@@ -77,8 +94,10 @@ std::vector<Button*> reachable(const World& world) {
             if (r.panel == *panel) inPanel.push_back(r.button);
         if (!inPanel.empty()) return inPanel;
     }
-    // Rule 3: a level in play keeps the keys for the wolf.
-    if (found.controlsShown) return {};
+    // Rule 3: a level keeps the keys for the wolf, also while its controls are hidden (the
+    // countdown, the pause after a task, a cut scene, the moments before the failed panel):
+    // a button of its HUD never holds the focus.
+    if (found.controlsShown || sceneHasControls(world)) return {};
     // Rule 2: the menus.
     std::vector<Button*> all;
     all.reserve(found.buttons.size());
@@ -205,6 +224,11 @@ bool UiFocus::confirm() {
     focused_ = target->weak_from_this();
     target->click();
     return true;
+}
+
+bool playerControlsLive(const World& world) {
+    const UiSurvey found = survey(world);
+    return found.controlsShown && !found.panelShown;
 }
 
 Button* focusedButton(const World& world) {

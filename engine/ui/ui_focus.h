@@ -8,11 +8,13 @@
 //      Buttons, focus moves among the buttons of the topmost such panel only: the one drawn
 //      last (highest canvas sortOrder, then latest in hierarchy order). The level's own
 //      controls under it wait, so a paused or finished level is worked with the keys alone.
-//   2. No player controls are on screen: while no visible, active OnScreenButton exists (the
-//      main menu, wolf and level selection), focus moves among every visible, active,
-//      interactable Button.
-//   3. Otherwise a level is in play: focus is off, focusedButton() answers nullptr, and the
-//      arrows, the d-pad and confirm belong to the game (they steer and strike).
+//   2. A scene without player controls: while the world holds no OnScreenButton at all,
+//      shown or hidden (the main menu, wolf and level selection), focus moves among every
+//      visible, active, interactable Button.
+//   3. Otherwise a level is loaded: focus is off, focusedButton() answers nullptr, and the
+//      arrows, the d-pad and confirm belong to the game (they steer and strike). This holds
+//      while the level's controls are hidden too (its countdown, the pause after a task, a
+//      cut scene), so a button of its HUD never takes the keys.
 // The position compared is the centre of the rectangle the button is drawn in (elementRect in
 // engine/ui/layout.h), in UI screen units.
 //
@@ -77,6 +79,12 @@ class UiFocus {
     std::weak_ptr<Component> focused_;
     bool hidden_ = false;
 };
+
+// True while the player's on-screen controls are showing (a visible, active, enabled
+// OnScreenButton) and no panel is (an object marked as a panel, visible, with buttons or
+// without): the moments in which the player's stick and buttons act on a level. Cost: one
+// walk over the world's objects.
+bool playerControlsLive(const World& world);
 
 // The focused button of the world's current UiFocus, or nullptr when none is (no UiFocus for
 // this world, focus off, or the pointer was used last).

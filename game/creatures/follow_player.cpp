@@ -89,12 +89,14 @@ void FollowPlayer::chase(tp::SceneObject& wolf, tp::NavMeshAgent& nav) {
 }
 
 bool FollowPlayer::wolfCanBeAttacked() const {
-    if (const GamePlayReferences* refs = GamePlayReferences::Instance)
-        if (const tp::Slider* bar = refs->slider.get()) return bar->value() > 0;
+    // A dead wolf is never bitten, even in the frame it died, before its bar has shown it.
     const tp::SceneObject* wolf = target.get();
     const tp::AnimalCharacter* character =
         wolf != nullptr ? wolf->getComponent<tp::AnimalCharacter>() : nullptr;
-    return character == nullptr || !character->isDead();
+    if (character != nullptr && character->isDead()) return false;
+    if (const GamePlayReferences* refs = GamePlayReferences::Instance)
+        if (const tp::Slider* bar = refs->slider.get()) return bar->value() > 0;
+    return true;
 }
 
 void FollowPlayer::lookAt(const tp::Vec3& point) {

@@ -23,8 +23,9 @@
 //      below 0: TimeElapsed = 3, clip "Attack" and the sound;
 //   3. a dead animal: the agent is stopped and the component destroyed (end of the frame);
 //   4. with a target, the animal looks at it (pitch included).
-// Without the wolf's health bar (no GamePlayReferences or no slider) the wolf's own health
-// decides whether it may still be attacked.
+// A dead wolf is never attacked, whatever its bar shows (the bar follows its health once a
+// frame, GamePlayReferences); without the bar (no GamePlayReferences or no slider) the wolf's
+// own health alone decides.
 // Trace: "chase_begun" {name} when the path to the wolf drops below 50, "chase_given_up"
 // {name} when it grows to 50 or more again; name is this object's name.
 // Main thread only.

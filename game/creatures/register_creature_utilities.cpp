@@ -5,6 +5,7 @@
 #include "game/creatures/billboard_bar.h"
 #include "game/creatures/change_renderer.h"
 #include "game/creatures/event_methods.h"
+#include "game/creatures/healing_herbs.h"
 #include "game/creatures/location_marker.h"
 #include "game/creatures/play_heal_particles.h"
 #include "game/creatures/player_companion.h"
@@ -18,6 +19,7 @@ void registerCreatureUtilities() {
     tp::types().add<superAttack>("superAttack");
     tp::types().add<PlayerHealth>("PlayerHealth");
     tp::types().add<playHealParticles>("playHealParticles");
+    tp::types().add<HealingHerbs>("HealingHerbs");
     tp::types().add<waterEffect>("waterEffect");
     tp::types().add<adjustSlope>("adjustSlope");
     tp::types().add<LocationMarker>("LocationMarker");

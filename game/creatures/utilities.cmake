@@ -4,6 +4,7 @@ list(APPEND TP_GAME_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/billboard_bar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/change_renderer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/event_methods.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/healing_herbs.cpp
     ${CMAKE_CURRENT_LIST_DIR}/location_marker.cpp
     ${CMAKE_CURRENT_LIST_DIR}/play_heal_particles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/player_companion.cpp

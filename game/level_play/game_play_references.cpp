@@ -1,5 +1,6 @@
 #include "game/level_play/game_play_references.h"
 
+#include "engine/animal/animal_character.h"
 #include "engine/minimap/current_minimap.h"
 #include "engine/type_builder.h"
 #include "engine/ui/canvas.h"
@@ -78,6 +79,17 @@ void GamePlayReferences::start() {
             level == 3 || level == 4 || level == 5 || level == 9 || level == 10;
         if (companion != nullptr) companion->setActive(withCompanion);
     }
+}
+
+void GamePlayReferences::update() {
+    tp::Slider* bar = slider.get();
+    const tp::SceneObject* wolf = Player.get();
+    if (bar == nullptr || wolf == nullptr || !wolf->activeInHierarchy()) return;
+    const auto* character = wolf->getComponent<tp::AnimalCharacter>();
+    if (character == nullptr) return;
+    const float most = character->statMax("Health");
+    const float share = most > 0 ? character->statValue("Health") / most : 0.0f;
+    bar->setValue(bar->minValue() + share * (bar->maxValue() - bar->minValue()));
 }
 
 void GamePlayReferences::setControlsEnabled(bool enabled) {

@@ -1,4 +1,6 @@
 // The gameplay scene's registry: the objects and widgets the level flow switches on and off.
+// Every frame the wolf being played is active, the health bar shows its "Health" stat as a
+// share of the stat's maximum (0 once it died), so bites, a heal and a revive show at once.
 #pragma once
 
 #include <vector>
@@ -47,6 +49,7 @@ class GamePlayReferences : public tp::Component {
   protected:
     void awake() override;
     void start() override;
+    void update() override;
     void onDestroy() override;
 };
 

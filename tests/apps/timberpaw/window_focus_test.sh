@@ -10,6 +10,10 @@
 #           and the level plays on from there.
 #   after_tutorial  level 1 with its tutorial done (its Pause and Story buttons taught): the
 #           tutorial's Pause button still pauses on a focus loss, and P resumes.
+#   space   level 2 played into deep water: Space pressed during the countdown and in the
+#           seconds before the failed panel (the controls hidden) never presses a HUD button
+#           (the coins offer stays shut) and does not strike; on the failed panel it presses
+#           the panel's focused button.
 # Each case ends with the window's close request (SIGTERM, which SDL turns into one).
 #   window_focus_test.sh CASE TIMBERPAW
 # Exits 77 (skipped) when xdotool is not installed.
@@ -196,6 +200,33 @@ case "$case" in
         done
         [ "$(grep -cF '"ev":"panel_hidden","path":"/Canvas/PausePanel"' "$trace")" -ge 2 ] ||
             fail "after_tutorial: P did not resume"
+        close_game
+        ;;
+    space)
+        printf '0.5 click /Canvas/StoryPanel/OkButton\n5.5 joystick 0.5 1\n' >"$dir/pool.txt"
+        "$exe" --level 2 --wolf 0 --realtime-limit 60 --data-dir "$dir/data" \
+            --trace-file "$trace" --input-script "$dir/pool.txt" >"$dir/out" 2>"$dir/err" &
+        game=$!
+        wait_until "game window" find_window
+        focus_game
+        wait_until "countdown" has '"path":"/Canvas/HUD/CountdownText","text":"2"'
+        xdotool key space
+        sleep 0.3
+        xdotool key space
+        wait_until "the fall into the pool" has '"ev":"level_failed","level":2'
+        xdotool key space
+        sleep 0.3
+        xdotool key space
+        wait_until "failed panel" has '"ev":"panel_shown","path":"/Canvas/LevelFailed"'
+        has '"path":"/Canvas/HUD/CoinsButton"' && fail "space: Space pressed the HUD's coins button"
+        has '"path":"/Canvas/WatchAdForCoins"' && fail "space: the coins offer opened"
+        has '"ev":"player_attack"' && fail "space: the wolf struck while its controls were hidden"
+        # On the failed panel Space presses its focused button, the first one: Revive.
+        sleep 0.5
+        xdotool key space
+        wait_until "the revive offer" has '"ev":"panel_shown","path":"/Canvas/WatchAdRevive"'
+        in_order "$trace" '"ev":"panel_shown","path":"/Canvas/LevelFailed"' \
+            '"ev":"button_clicked","path":"/Canvas/LevelFailed/ReviveButton"'
         close_game
         ;;
     *)

@@ -1,5 +1,5 @@
-// The input tests' world: input_scene.json loaded the way the game loads its scenes, with a
-// probe that records which buttons were clicked.
+// The input tests' world: input_scene.json (a menu) loaded the way the game loads its scenes, with
+// a probe that records which buttons were clicked.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,8 +16,17 @@ class InputScene : public ui_test::UiSceneFileTest {
   protected:
     void SetUp() override { load(std::string(TP_TEST_FIXTURES) + "/input_scene.json"); }
 
-    // The level in play: its on-screen controls shown over the menu.
-    void showControls(bool shown) { at("/Controls").getComponent<Canvas>()->setEnabled(shown); }
+    // The level: input_controls.json, its on-screen controls (and their pause panel), joins
+    // the world the first time; shown or hidden over the menu's buttons. A world that holds
+    // them is a level from then on, also while they are hidden.
+    void showControls(bool shown) {
+        if (world.findByPath("/Controls") == nullptr) {
+            load(std::string(TP_TEST_FIXTURES) + "/input_controls.json");
+            at("/Controls/Probe").getComponent<ui_test::HitProbe>()->sink =
+                at("/Probe").getComponent<ui_test::HitProbe>();
+        }
+        at("/Controls").getComponent<Canvas>()->setEnabled(shown);
+    }
     std::vector<int>& hits() { return hitsAt("/Probe"); }
 };
 

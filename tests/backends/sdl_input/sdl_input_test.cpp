@@ -104,8 +104,7 @@ TEST_F(SdlInputTest, KeysPressTheirButtonsForOneFrame) {
     for (const KeyCase& c :
          {KeyCase{SDL_SCANCODE_J, "Attack"}, KeyCase{SDL_SCANCODE_SPACE, "Attack"},
           KeyCase{SDL_SCANCODE_1, "Super1"}, KeyCase{SDL_SCANCODE_2, "Super2"},
-          KeyCase{SDL_SCANCODE_3, "Super3"}, KeyCase{SDL_SCANCODE_K, "Super1"},
-          KeyCase{SDL_SCANCODE_L, "Super2"}}) {
+          KeyCase{SDL_SCANCODE_K, "Super1"}, KeyCase{SDL_SCANCODE_L, "Super2"}}) {
         SCOPED_TRACE(c.button);
         send({key(c.key, true)});
         frame();
@@ -117,9 +116,12 @@ TEST_F(SdlInputTest, KeysPressTheirButtonsForOneFrame) {
         send({key(c.key, false)});
         frame();
     }
-    send({key(SDL_SCANCODE_F5, true)});
-    frame();
-    EXPECT_TRUE(pressed().empty());
+    // Keys bound to nothing press nothing.
+    for (SDL_Scancode unbound : {SDL_SCANCODE_F5, SDL_SCANCODE_3}) {
+        send({key(unbound, true)});
+        frame();
+        EXPECT_TRUE(pressed().empty());
+    }
 }
 
 TEST_F(SdlInputTest, ShiftSprintsInEveryFrameItIsHeld) {
@@ -186,6 +188,23 @@ TEST_F(SdlInputTest, ArrowsAndConfirmWorkTheMenuFocus) {
     frame();
     EXPECT_EQ(hits(), (std::vector<int>{2, 1}));
     EXPECT_EQ(pressed(), Buttons{"Attack"});
+}
+
+TEST_F(SdlInputTest, InALevelWhoseControlsAreHiddenNoButtonTakesTheKeys) {
+    // A level's controls hidden (its countdown, the pause after a task, the seconds before the
+    // failed panel): the buttons outside a panel get no focus, so Space is the game's Attack
+    // (which the game's joystick then keeps from the wolf) and never clicks a HUD button.
+    showControls(true);
+    showControls(false);
+    EXPECT_EQ(focus.focused(), nullptr);
+    send({key(SDL_SCANCODE_SPACE, true)});
+    frame();
+    EXPECT_EQ(pressed(), Buttons{"Attack"});
+    send({key(SDL_SCANCODE_SPACE, false), key(SDL_SCANCODE_RETURN, true),
+          key(SDL_SCANCODE_DOWN, true)});
+    frame();
+    EXPECT_TRUE(hits().empty());
+    EXPECT_EQ(stick(), Vec2(0, -1));  // the arrow steers
 }
 
 TEST_F(SdlInputTest, EscapeIsTheBackKeyAndPPausesOrResumes) {

@@ -12,6 +12,7 @@
 #include "engine/input/on_screen_button.h"
 #include "engine/physics/register_physics.h"
 #include "engine/type_builder.h"
+#include "engine/ui/canvas.h"
 #include "engine/world.h"
 #include "tests/engine/physics/case_name.h"
 
@@ -109,6 +110,46 @@ TEST(InputJoystick, ButtonsSwitchOffAndOnAndTheDirectionStaysInRange) {
     for (const auto& [raw, expected] : directions) {
         world.input().joystick = raw;
         EXPECT_EQ(stick.direction(), expected) << raw.x << ", " << raw.y;
+    }
+}
+
+TEST(InputJoystick, GatedByThePlayerControlsItPassesInputOnlyWhileTheyShowAndNoPanelDoes) {
+    registerPhysicsTypes();
+    World world;
+    InputJoystick gated(world, InputJoystick::Gate::PlayerControls);
+    InputJoystick plain(world);
+    SceneObject* controls = world.createObject("Controls");
+    auto* canvas = controls->addComponent<Canvas>();
+    SceneObject* attack = world.createObject("Attack", controls);
+    static_cast<OnScreenButton*>(attack->addComponent("OnScreenButton"))->setButtonName("Attack");
+    SceneObject* dialog = world.createObject("Dialog", controls);
+    dialog->setPanel(true);
+    dialog->setActive(false);
+
+    struct State {
+        const char* what;
+        bool canvasEnabled;
+        bool controlShown;
+        bool dialogShown;
+        bool passes;
+    };
+    for (const State& c : {State{"in play", true, true, false, true},
+                           State{"canvas switched off", false, true, false, false},
+                           State{"control hidden", true, false, false, false},
+                           State{"a panel over the controls", true, true, true, false},
+                           State{"back in play", true, true, false, true}}) {
+        SCOPED_TRACE(c.what);
+        canvas->setEnabled(c.canvasEnabled);
+        attack->setActive(c.controlShown);
+        dialog->setActive(c.dialogShown);
+        world.step(1.0 / 60.0);  // the gate is looked at once a frame
+        world.input().joystick = {0.5f, 1};
+        world.input().press("Attack");
+        EXPECT_EQ(gated.direction(), c.passes ? Vec2(0.5f, 1) : Vec2(0, 0));
+        EXPECT_EQ(gated.wasPressed("Attack"), c.passes);
+        // Without the gate everything passes.
+        EXPECT_EQ(plain.direction(), Vec2(0.5f, 1));
+        EXPECT_TRUE(plain.wasPressed("Attack"));
     }
 }
 

@@ -29,8 +29,11 @@ inline std::string loadScene(World& world, std::string_view json) {
 class HitProbe : public Component {
   public:
     static void describe(TypeBuilder<HitProbe>& t) { t.method("Hit", &HitProbe::hit); }
-    void hit(int n) { hits.push_back(n); }
+    void hit(int n) { (sink != nullptr ? sink->hits : hits).push_back(n); }
     std::vector<int> hits;
+    // A probe of a second scene file writes into the first one's, so one list shows the order
+    // of every click.
+    HitProbe* sink = nullptr;
 };
 
 // A test on a scene file: load() reads it into `world` with the UI types, the physics types

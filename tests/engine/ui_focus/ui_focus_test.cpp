@@ -13,13 +13,16 @@ namespace tp {
 namespace {
 
 // The fixture: a menu of six buttons in two rows (one locked) and one inactive, two closed
-// panels, a loading panel without buttons, the level's controls and a
-// pause overlay on canvases that start disabled.
+// panels, a loading panel without buttons, and a pause overlay on a canvas that starts
+// disabled; the level's controls come from a second file when a test makes it a level.
 class UiFocusTest : public ui_test::UiSceneFileTest {
   protected:
     void SetUp() override { load(std::string(TP_TEST_FIXTURES) + "/focus_scene.json"); }
 
     void show(const char* path, bool shown) { at(path).setActive(shown); }
+    // The level's controls (focus_controls.json, on a canvas that starts disabled) join the
+    // menu: the world is a level from then on.
+    void loadControls() { load(std::string(TP_TEST_FIXTURES) + "/focus_controls.json"); }
     void enableCanvas(const char* path, bool enabled) {
         at(path).getComponent<Canvas>()->setEnabled(enabled);
     }
@@ -109,7 +112,8 @@ TEST_F(UiFocusTest, TheTopmostOpenPanelWithButtonsTakesTheFocus) {
     EXPECT_EQ(focusedName(), "A");
 }
 
-TEST_F(UiFocusTest, LevelInPlayKeepsTheKeysForTheGame) {
+TEST_F(UiFocusTest, ALevelKeepsTheKeysForTheGame) {
+    loadControls();
     enableCanvas("/Controls", true);
     EXPECT_FALSE(focus.active());
     EXPECT_TRUE(focus.candidates().empty());
@@ -124,11 +128,58 @@ TEST_F(UiFocusTest, LevelInPlayKeepsTheKeysForTheGame) {
     EXPECT_TRUE(focus.active());
     EXPECT_EQ(candidateNames(), (Names{"Yes", "No"}));
 
-    // The controls switched off (a component, not the canvas) give the keys back to the menu.
+    // The controls hidden (a component, then the whole canvas: a countdown, the pause after a
+    // task): the keys stay with the game, and no button outside a panel takes the focus.
     show("/Menu/Dialog", false);
     at("/Controls/Attack").setActive(false);
-    EXPECT_TRUE(focus.active());
-    EXPECT_EQ(candidateNames(), (Names{"A", "B", "C", "D", "F", "Pause"}));
+    EXPECT_FALSE(focus.active());
+    EXPECT_FALSE(focus.confirm());
+    enableCanvas("/Controls", false);
+    EXPECT_FALSE(focus.active());
+    EXPECT_EQ(focusedButton(world), nullptr);
+    EXPECT_TRUE(hits().empty());
+    // A panel with buttons still takes them.
+    show("/Menu/Dialog", true);
+    EXPECT_EQ(candidateNames(), (Names{"Yes", "No"}));
+}
+
+struct LiveCase {
+    const char* what;
+    bool canvasEnabled;
+    bool attackShown;
+    const char* panel;  // a panel shown over the controls, or nullptr
+    bool live;
+};
+
+class PlayerControlsLive : public UiFocusTest, public ::testing::WithParamInterface<LiveCase> {};
+
+TEST_P(PlayerControlsLive, OnlyWhileTheControlsShowAndNoPanelDoes) {
+    const LiveCase& c = GetParam();
+    loadControls();
+    show("/Menu/Loading", false);
+    enableCanvas("/Controls", c.canvasEnabled);
+    show("/Controls/Attack", c.attackShown);
+    if (c.panel != nullptr) {
+        show(c.panel, true);
+        if (std::string(c.panel) == "/Overlay/PausePanel") enableCanvas("/Overlay", true);
+    }
+    EXPECT_EQ(playerControlsLive(world), c.live);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Level, PlayerControlsLive,
+    ::testing::Values(LiveCase{"in_play", true, true, nullptr, true},
+                      LiveCase{"canvas_disabled", false, true, nullptr, false},
+                      LiveCase{"control_hidden", true, false, nullptr, false},
+                      LiveCase{"dialog_with_buttons", true, true, "/Menu/Dialog", false},
+                      LiveCase{"panel_without_buttons", true, true, "/Menu/Loading", false},
+                      LiveCase{"panel_on_a_higher_canvas", true, true, "/Overlay/PausePanel",
+                               false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(UiFocusTest, AMenuWithoutControlsIsNeverLive) {
+    show("/Menu/Loading", false);
+    EXPECT_FALSE(playerControlsLive(world));
 }
 
 TEST_F(UiFocusTest, ThePointerHidesTheFocusUntilTheNextKey) {

@@ -1,13 +1,16 @@
 // The small components around the wolf: hits of enemy weapons counted down to a death
 // animation, the splash shown while in water (two overlapping volumes included), the heal
-// effect put on the wolf each time it is switched on, and the pointer that hides itself.
+// effect put on the wolf each time it is switched on, the healing herbs a level offers, and
+// the pointer that hides itself.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/animal/animal_character.h"
 #include "engine/animation/animator.h"
 #include "engine/reflection.h"
+#include "game/creatures/healing_herbs.h"
 #include "game/creatures/play_heal_particles.h"
 #include "game/creatures/player_health.h"
 #include "game/creatures/water_effect.h"
@@ -205,6 +208,67 @@ TEST_F(PlayerEffectsTest, ThePointerHidesItselfWhenTold) {
     SceneObject* arrow = game.at("/Arrow");
     callBound(*arrow, "Pointer", "Disable");
     EXPECT_FALSE(arrow->activeSelf());
+}
+
+TEST(HealingHerbs, AHurtWolfEatsThemAndIsHealedWithTheGlowOnIt) {
+    CreatureWorld game;
+    ASSERT_EQ(game.load("healing_herbs.json"), "");
+    SceneObject* wolf = game.at("/Wolf");
+    SceneObject* herbs = game.at("/Herbs");
+    SceneObject* glow = game.at("/HealGlow");
+    auto* character = wolf->getComponent<AnimalCharacter>();
+    game.frames();
+    auto walkTo = [&](SceneObject* animal, Vec3 at) {
+        animal->setPosition(at);
+        game.frames();
+    };
+
+    // At full health the wolf walks over them and leaves them for later; a fox, hurt or not,
+    // never eats them.
+    walkTo(wolf, {0, 0.5f, 0});
+    EXPECT_TRUE(herbs->activeSelf());
+    walkTo(wolf, {-10, 0.5f, 0});
+    SceneObject* fox = game.at("/Fox");
+    fox->getComponent<AnimalCharacter>()->applyDamage(30);
+    walkTo(fox, {0, 0.5f, 0});
+    EXPECT_TRUE(herbs->activeSelf());
+    EXPECT_TRUE(game.trace.named("player_healed").empty());
+    walkTo(fox, {-10, 0.5f, 10});
+
+    // Hurt, it eats them: full health, the glow where the wolf stands, the herbs gone.
+    character->applyDamage(50);
+    walkTo(wolf, {0.5f, 0.5f, 0.5f});
+    EXPECT_EQ(character->statValue("Health"), 90.0f);
+    ASSERT_EQ(game.trace.named("player_healed").size(), 1u);
+    EXPECT_FALSE(herbs->activeSelf());
+    EXPECT_TRUE(glow->activeSelf());
+    EXPECT_EQ(glow->position(), Vec3(0.5f, 0.5f, 0.5f));
+    // The glow goes out by itself 3 s later.
+    game.seconds(2.9);
+    EXPECT_TRUE(glow->activeSelf());
+    game.seconds(0.2);
+    EXPECT_FALSE(glow->activeSelf());
+
+    // Herbs without a glow still heal; a dead wolf is not brought back by them.
+    character->applyDamage(20);
+    walkTo(wolf, {20, 0.5f, 0});
+    EXPECT_EQ(character->statValue("Health"), 90.0f);
+    EXPECT_FALSE(game.at("/MoreHerbs")->activeSelf());
+}
+
+TEST(HealingHerbs, ADeadWolfIsNotBroughtBack) {
+    CreatureWorld game;
+    ASSERT_EQ(game.load("healing_herbs.json"), "");
+    SceneObject* wolf = game.at("/Wolf");
+    auto* character = wolf->getComponent<AnimalCharacter>();
+    game.frames();
+    character->applyDamage(1000);
+    ASSERT_TRUE(character->isDead());
+    wolf->setPosition({0, 0.5f, 0});
+    game.frames();
+    EXPECT_TRUE(character->isDead());
+    EXPECT_EQ(character->statValue("Health"), 0.0f);
+    EXPECT_TRUE(game.at("/Herbs")->activeSelf());
 }
 
 }  // namespace

@@ -121,14 +121,38 @@ TEST(FollowPlayer, BitesInReachEveryThreeSecondsWhileTheWolfsBarIsAboveZero) {
         EXPECT_TRUE(growled) << "at " << t;
     }
 
-    // A wolf whose bar shows nothing left is not attacked, however close.
-    h.bar->setValue(0);
+    // The bar shows the wolf's health after every bite.
+    auto* wolf = h.wolf->getComponent<AnimalCharacter>();
+    EXPECT_FLOAT_EQ(h.bar->value(), wolf->statValue("Health") / wolf->statMax("Health"));
+
+    // A dead wolf, whose bar shows nothing left, is not attacked, however close, and its bar
+    // stays empty.
+    wolf->applyDamage(1000);
+    ASSERT_TRUE(wolf->isDead());
     h.w.seconds(7);
+    EXPECT_EQ(h.bar->value(), 0.0f);
     EXPECT_EQ(h.attacks().size(), strikes.size());
     EXPECT_EQ(h.w.count("player_attacked"), bites.size());
-    h.bar->setValue(0.5f);
+    // Brought back, it shows full and is fair game again.
+    wolf->resetStat("Health");
+    wolf->setModesEnabled(true);
     h.w.frames(1);
+    EXPECT_EQ(h.bar->value(), 1.0f);
     EXPECT_EQ(h.attacks().size(), strikes.size() + 1) << "the cooldown ran out long ago";
+}
+
+TEST(FollowPlayer, NoAnimalBitesAWolfThatJustDied) {
+    // Killed by something else in the very frame the boar comes into reach: its bar has not
+    // shown the death yet, and still the boar does not strike.
+    Chase h;
+    h.wolf->setPosition({0, 0, -9});
+    h.wolf->getComponent<AnimalCharacter>()->applyDamage(1000);
+    h.w.frames(1);
+    EXPECT_TRUE(h.attacks().empty());
+    // The jaws opening on it bite nothing either.
+    h.jaws->setEnabled(true);
+    h.w.frames(2);
+    EXPECT_EQ(h.w.count("player_attacked"), 0u);
 }
 
 TEST(FollowPlayer, FirstStrikeComesInTheFirstFrameInReach) {
