@@ -90,16 +90,21 @@ void AnimalCharacter::update() {
     const bool moving = glm::length(direction) > kMinDirection;
     if (moving) turnToward(direction, dt);
     moveBy(direction * (sprint_ ? sprintSpeed_ : walkSpeed_), dt);
-    if (playerControlled_ && moving != moving_) {
-        moving_ = moving;
-        const Vec3 at = object().position();
-        auto cm = [](float v) { return std::round(double{v} * 100.0) / 100.0; };
-        trace().emit("player_moving", {{"moving", moving}, {"x", cm(at.x)}, {"z", cm(at.z)}});
-    }
+    noteMoving(moving);
+}
+
+void AnimalCharacter::noteMoving(bool moving) {
+    if (!playerControlled_ || moving == moving_) return;
+    moving_ = moving;
+    const Vec3 at = object().position();
+    auto cm = [](float v) { return std::round(double{v} * 100.0) / 100.0; };
+    trace().emit("player_moving", {{"moving", moving}, {"x", cm(at.x)}, {"z", cm(at.z)}});
 }
 
 void AnimalCharacter::onDisable() {
     endStrike();
+    // A switched-off controller moves the wolf no more (a sinking wolf, for one).
+    noteMoving(false);
 }
 
 void AnimalCharacter::readJoystick() {

@@ -96,6 +96,8 @@ class AnimalCharacter : public Component, public AnimalController {
     void turnToward(const Vec3& direction, float dt);
     void moveBy(const Vec3& horizontalVelocity, float dt);
     void endStrike();
+    // Traces a change between walking and standing of the player's wolf.
+    void noteMoving(bool moving);
     void die();
     bool isHealth(std::string_view stat) const;
     void warnUnknownStat(std::string_view stat) const;

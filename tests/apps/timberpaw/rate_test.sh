@@ -21,8 +21,8 @@ script() {
     echo "1.5 click /Canvas/MainButtons/PlayButton"
     echo "6.0 click /Canvas/PlayButton"
     echo "10.0 click /Canvas/Levels/Level1"
-    echo "14.0 joystick 0 1 200"
-    for t in $(seq 14 2 150); do
+    echo "14.0 joystick 0 1 250"
+    for t in $(seq 14 2 200); do
         echo "$t click /Canvas/RateUs/RateButton"
         echo "$t.5 click /Canvas/LevelComplete/RestartButton"
         echo "$t.9 click /Canvas/StoryPanel/OkButton"
@@ -31,7 +31,7 @@ script() {
 
 run() {  # run NAME OPENER MENU-RATE
     script "$3" >"$dir/$1.txt"
-    "$exe" --headless --seconds 150 --trace --data-dir "$dir/$1" --url-opener "$2" \
+    "$exe" --headless --seconds 200 --trace --data-dir "$dir/$1" --url-opener "$2" \
         --input-script "$dir/$1.txt" >"$dir/$1.jsonl" 2>"$dir/$1.err" ||
         fail "$1: exit status $? ($(tail -3 "$dir/$1.err"))"
 }
