@@ -11,6 +11,7 @@ TP_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libsdl2-dev libsdl2-ttf-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0
     xvfb xauth xdotool fonts-dejavu-core libstb-dev libopenal-dev
+    dpkg-dev desktop-file-utils appstream man-db
 )
 
 tp_missing_packages() {
