@@ -32,7 +32,7 @@ WOLF_PICTURES = ["wolf_" + w["name"] for w in WOLVES]
 
 PACKAGE_NAME = "org.timberpaw.game"
 # The game's web page, where the rate button sends a player on the desktop (no store app there).
-RATE_PAGE = "https://timberpaw.org/"
+RATE_PAGE = "https://timberpaw.example/"
 INTERSTITIAL_IDS = ["sim-interstitial-test"]
 # The privacy page shipped with the game, relative to the content folder.
 PRIVACY_PAGE = "privacy/privacy-policy.html"

@@ -42,7 +42,7 @@ class MobAdsNetwork : public tp::Component {
     std::string PackageName;
     // Where a device without a store app (the desktop) sends the player to rate the game: an
     // "https://" page, opened through the device's link policy like every link.
-    std::string RatePage = "https://timberpaw.org/";
+    std::string RatePage = "https://timberpaw.example/";
     std::vector<std::string> InterstitialIds;
     int interstitialCounter = -1;
     bool nativeLoaded = false;

@@ -10,7 +10,7 @@ dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
 source "$(dirname "$0")/trace_checks.sh"
 
-page='"url":"https://timberpaw.org/"'
+page='"url":"https://timberpaw.example/"'
 
 # script MENU-RATE: consent, optionally the main menu's rate button, then level 1 played again
 # and again: the stick held forward, and every two seconds the rate prompt's button, the level

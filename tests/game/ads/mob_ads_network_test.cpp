@@ -283,10 +283,10 @@ TEST(AdService, OnTheDesktopRatingOpensTheGamesPageAndReportsOnlyAnOpenedPage) {
         test::LinkDevice desktop;
         desktop.opens = opens;
         setDevice(&desktop);
-        ads.service->RatePage = "https://timberpaw.org/rate";
+        ads.service->RatePage = "https://timberpaw.example/rate";
         int opened = 0;
         ads.service->RateUs([&opened] { ++opened; });
-        EXPECT_EQ(desktop.links, std::vector<std::string>{"https://timberpaw.org/rate"});
+        EXPECT_EQ(desktop.links, std::vector<std::string>{"https://timberpaw.example/rate"});
         EXPECT_EQ(opened, 0);
         desktop.poll();
         EXPECT_EQ(opened, opens ? 1 : 0) << opens;
@@ -298,7 +298,7 @@ TEST(AdService, OnTheDesktopRatingOpensTheGamesPageAndReportsOnlyAnOpenedPage) {
     ads.service->RateUs([&opened] { ++opened; });
     EXPECT_EQ(opened, 0);
     ASSERT_EQ(ads.trace.named("url_refused").size(), 1u);
-    EXPECT_EQ(ads.trace.named("url_refused")[0].text("url"), "https://timberpaw.org/");
+    EXPECT_EQ(ads.trace.named("url_refused")[0].text("url"), "https://timberpaw.example/");
 }
 
 TEST(AdService, ASecondServiceDestroysItselfAndTheReferenceClears) {

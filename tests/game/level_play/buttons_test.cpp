@@ -155,7 +155,7 @@ TEST(GameplayButtons, RateUsStoresTheChoiceOnlyOnceThePageOpened) {
         h.at("/Canvas/RateUs")->setActive(true);
         h.component<GamePlayBtns>("/Manager")->RateUs();
         EXPECT_FALSE(h.active("/Canvas/RateUs"));
-        EXPECT_EQ(device.links, std::vector<std::string>{"https://timberpaw.org/"});
+        EXPECT_EQ(device.links, std::vector<std::string>{"https://timberpaw.example/"});
         EXPECT_EQ(h.designIds().back(), "GamePlay:RateUs:1");
         EXPECT_EQ(GamePrefs::GetRateUs(), 0);  // not before the device answers
         device.poll();

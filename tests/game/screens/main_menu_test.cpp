@@ -185,7 +185,7 @@ TEST(MainMenu, RateOpensTheGamesPageAndStoresTheFlagOnlyWhenItOpened) {
         run.trace.clear();
         ASSERT_TRUE(run.click("/Canvas/MainButtons/RateButton"));
         EXPECT_EQ(run.designIds(), std::vector<std::string>{"MainMenu:RateUs:1"});
-        EXPECT_EQ(run.opened, std::vector<std::string>{"https://timberpaw.org/"});
+        EXPECT_EQ(run.opened, std::vector<std::string>{"https://timberpaw.example/"});
         EXPECT_EQ(run.soundsFrom(kClick), 1);
         run.frames(1);
         EXPECT_EQ(run.store->getInt("Rate"), status == 0 ? 1 : 0) << status;
