@@ -30,7 +30,8 @@ Result<void> writePng(const std::filesystem::path& file, int width, int height,
     if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0)
         return makeError("PNG " + file.string() + ": the picture could not be encoded");
     if (auto written = writeFileAtomically(file, png); !written)
-        return makeError("PNG " + written.error().message);
+        return makeError("PNG " + file.string() + ": the file could not be written (" +
+                         written.error().message + ")");
     return {};
 }
 
