@@ -20,6 +20,7 @@
 #include "apps/common/component_types.h"
 #include "apps/timberpaw-check/level_check.h"
 #include "engine/log.h"
+#include "engine/printable_text.h"
 #include "engine/scene_data.h"
 #include "engine/scene_manager.h"
 
@@ -62,7 +63,7 @@ int check(const std::filesystem::path& content) {
     tp::registerAllComponentTypes();
     int bad = 0;
     for (const auto& scene : buildList.value()) {
-        const std::string label = sceneLabel(scene, content);
+        const std::string label = tp::printable(sceneLabel(scene, content));
         auto result = tp::validateSceneFile(scene);
         if (result) {
             std::cout << "ok  " << label << " (" << result.value() << " objects)\n";
@@ -110,7 +111,7 @@ int main(int argc, char** argv) {
         if (arg == "--content")
             std::cerr << "timberpaw-check: --content needs a folder\n";
         else
-            std::cerr << "timberpaw-check: unknown option " << arg << "\n";
+            std::cerr << "timberpaw-check: unknown option " << tp::printable(arg) << "\n";
         std::cerr << kUsage;
         return kBadCommandLine;
     }

@@ -19,6 +19,7 @@
 
 #include "backends/sqlite_store/sqlite_store.h"
 #include "engine/log.h"
+#include "engine/printable_text.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "timberpaw-store-check: %s\nusage: timberpaw-store-check --data-dir DIR "
                  "--trace FILE [--allow KEY=V1,V2,...]...\n",
-                 why);
+                 tp::printable(why).c_str());
     return 2;
 }
 

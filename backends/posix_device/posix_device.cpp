@@ -5,6 +5,7 @@
 
 #include "backends/posix_device/network_reachability.h"
 #include "engine/log.h"
+#include "engine/printable_text.h"
 #include "engine/trace.h"
 
 namespace tp {
@@ -20,15 +21,10 @@ std::string tracedUrl(std::string_view url) {
 }
 
 // A link or value as it goes into a log line: shorter still, and with control characters
-// replaced, so a hostile link cannot send escape sequences to the player's terminal.
-std::string printable(std::string_view text) {
-    std::string out(text.substr(0, kLoggedUrlLength));
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) c = '?';
-    }
-    if (text.size() > kLoggedUrlLength) out += "...";
-    return out;
+// escaped, so a hostile link cannot send escape sequences to the player's terminal.
+std::string loggedText(std::string_view text) {
+    return printable(text.substr(0, kLoggedUrlLength)) +
+           (text.size() > kLoggedUrlLength ? "..." : "");
 }
 
 // The forced reachability from the environment, if any. Unknown values are reported once, here,
@@ -41,7 +37,7 @@ std::optional<Reachability> reachabilityFromEnvironment() {
     if (name == "none") return Reachability::None;
     if (name == "local") return Reachability::LocalNetwork;
     if (name == "carrier") return Reachability::CarrierData;
-    logWarning(std::string("device: ") + kNetworkVariable + "=" + printable(name) +
+    logWarning(std::string("device: ") + kNetworkVariable + "=" + loggedText(name) +
                " is not none, local or carrier; ignored");
     return std::nullopt;
 }
@@ -73,14 +69,14 @@ Reachability PosixDevice::internetReachability() const {
 
 bool PosixDevice::openUrl(std::string_view url) {
     if (const std::optional<std::string_view> reason = policy_.refusal(url)) {
-        logWarning("device: not opening link " + printable(url) + ": " + std::string(*reason));
+        logWarning("device: not opening link " + loggedText(url) + ": " + std::string(*reason));
         trace().emit("url_refused", {{"url", tracedUrl(url)}, {"reason", *reason}});
         return false;
     }
     const std::vector<std::string> argv = {"xdg-open", std::string(url)};
     std::string error;
     if (!launch(argv, error)) {
-        logWarning("device: could not open link " + printable(url) + ": " + error);
+        logWarning("device: could not open link " + loggedText(url) + ": " + error);
         trace().emit("url_open_failed", {{"url", tracedUrl(url)}, {"error", error}});
         return false;
     }
