@@ -55,6 +55,27 @@ void syncFolderOf(const fs::path& file) {
 // Creates a temporary file beside `file` and renames it over `file` after `fill` wrote it.
 // Returns the open descriptor of the file now at `file` when keepOpen, else -1.
 Result<int> replaceWith(const fs::path& file, std::string_view bytes, bool keepOpen) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        // A terminal, a pipe or another device (/dev/stdout, a FIFO): nothing there can be
+        // overwritten, so it is written where it is, as asked.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return makeError("cannot open " + file.string() + ": " + reason(errno));
+        // Looked at again on what was opened: the path may have been swapped for a link to a
+        // file meanwhile, and a file is never written in place.
+        if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return makeError("cannot open " + file.string() + ": it changed while being opened");
+        }
+        if (!writeAll(fd, bytes.data(), bytes.size())) {
+            const int error = errno;
+            ::close(fd);
+            return makeError("cannot write " + file.string() + ": " + reason(error));
+        }
+        if (keepOpen) return fd;
+        ::close(fd);
+        return -1;
+    }
     std::string temp;
     const int fd = createTemporary(file, temp);
     if (fd < 0) return makeError("cannot create " + file.string() + ": " + reason(errno));
@@ -112,7 +133,8 @@ class StreamedFile::Buffer : public std::streambuf {
     // Flushes, syncs to disk and closes; false when any write failed.
     bool finish() {
         if (fd_ < 0) return !failed_;
-        if (!drain() || ::fsync(fd_) != 0) failed_ = true;
+        // A pipe or terminal cannot be synced (EINVAL): only a failed write counts.
+        if (!drain() || (::fsync(fd_) != 0 && errno != EINVAL)) failed_ = true;
         if (::close(fd_) != 0) failed_ = true;
         fd_ = -1;
         return !failed_;

@@ -3,7 +3,9 @@
 // them goes can never redirect the write to another file: the new file is always created fresh
 // (O_CREAT | O_EXCL, which never follows a link) under a temporary name in the target's own
 // folder and then renamed over the path, which replaces a link instead of following it. Files
-// are created 0600 and folders 0700, whatever the umask.
+// are created 0600 and folders 0700, whatever the umask. A path that names a terminal, a pipe
+// or another device (/dev/stdout, a FIFO) is written where it is: nothing there can be
+// overwritten.
 #pragma once
 
 #include <filesystem>

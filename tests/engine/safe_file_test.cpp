@@ -2,9 +2,11 @@
 // files and folders come out private whatever the umask.
 #include "engine/safe_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -89,6 +91,25 @@ TEST_F(SafeFile, ReplacesAnOldFileWholeAndFailsWithTheNameWhereNoFolderIs) {
     const auto streamed = tp::StreamedFile::create(nowhere);
     ASSERT_FALSE(streamed);
     EXPECT_NE(streamed.error().message.find(nowhere.string()), std::string::npos);
+}
+
+TEST_F(SafeFile, APipeOrDeviceIsWrittenWhereItIs) {
+    const fs::path fifo = dir_ / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // The reader keeps the pipe open so the writer's open does not wait.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    auto stream = tp::StreamedFile::create(fifo);
+    ASSERT_TRUE(stream) << stream.error().message;
+    **stream << "through the pipe\n";
+    EXPECT_TRUE((*stream)->close());
+    char text[64] = {};
+    EXPECT_EQ(::read(reader, text, sizeof text), 17);
+    ::close(reader);
+    EXPECT_EQ(std::string(text), "through the pipe\n");
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    EXPECT_TRUE(tp::writeFileAtomically("/dev/null", "nothing"));
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
 }
 
 TEST_F(SafeFile, FoldersAreMadePrivateAndExistingOnesAreLeftAsTheyAre) {
