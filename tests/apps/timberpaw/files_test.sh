@@ -41,12 +41,17 @@ CASES
 grep -qF '\x1b[2J1' "$dir/err" || fail "control bytes not escaped: $(cat -v "$dir/err")"
 grep -q $'\e' "$dir/err" && fail "a raw escape byte reached stderr"
 
-# --- A permissive umask: the data folder and every file in it stay private.
-(umask 000 && "$exe" --headless --level 1 --seconds 2 --data-dir "$dir/private/data" \
-    --trace-file "$dir/private-trace.jsonl" --input-script "$dir/quit.txt" \
-    >/dev/null 2>"$dir/err") || fail "umask run: exit $? ($(tail -3 "$dir/err"))"
-[ -f "$dir/private/data/prefs.sqlite3" ] && [ -n "$(ls "$dir/private/data/navmesh")" ] ||
-    fail "the run left no store or cache: $(ls -R "$dir/private")"
+# --- A permissive umask: the data folder and every file in it stay private. The main menu's
+# consent starts the analytics queue; a level writes its navmesh cache.
+printf '0.5 click /Canvas/PrivacyPanel/AcceptButton\n2 quit\n' >"$dir/consent.txt"
+(umask 000 && "$exe" --headless --seconds 3 --data-dir "$dir/private/data" \
+    --input-script "$dir/consent.txt" >/dev/null 2>"$dir/err" &&
+    "$exe" --headless --level 1 --seconds 2 --data-dir "$dir/private/data" \
+        --trace-file "$dir/private-trace.jsonl" --input-script "$dir/quit.txt" \
+        >/dev/null 2>"$dir/err") || fail "umask run: exit $? ($(tail -3 "$dir/err"))"
+for file in prefs.sqlite3 analytics.sqlite3 navmesh/Levels_Level1_Navigation.navmesh; do
+    [ -f "$dir/private/data/$file" ] || fail "the runs left no $file: $(ls -R "$dir/private")"
+done
 loose=$(find "$dir/private" "$dir/private-trace.jsonl" \( -type d ! -perm 700 \) -o \
     \( -type f ! -perm 600 \))
 [ -z "$loose" ] || fail "not private: $(stat -c '%a %n' $loose)"
