@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -136,6 +135,7 @@ int run(const tp::Options& options, const char* argv0) {
         if (!parsed) {
             std::fprintf(stderr, "timberpaw: %s\n", tp::printable(parsed.error().message).c_str());
             tp::removeLogSink(logSink);
+            tp::trace().setOutput(nullptr);
             return 2;
         }
         script = std::move(parsed.value());
