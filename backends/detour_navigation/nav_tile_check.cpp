@@ -19,6 +19,10 @@ std::uint64_t align4(std::uint64_t bytes) {
 // Detour keeps vertex indices in 16 bits and this build never makes more polygons per tile than
 // the polygon bits of a reference allow.
 constexpr int kMaxTileVerts = 0xffff;
+// Recast's polygons wind so that the shoelace sum over (x, z) is negative (clockwise with x to
+// the right and z up): this is the sign that sum, and every corner's side of an edge, must not
+// have.
+constexpr double kWinding = 1;
 
 Result<void> wrong(const std::string& field, const std::string& what) {
     return makeError("tile field " + field + " " + what);
@@ -35,6 +39,88 @@ T element(const unsigned char* base, std::size_t index) {
     T value;
     std::memcpy(&value, base + index * sizeof(T), sizeof(T));
     return value;
+}
+
+// How far (metres) a tile's bounds and border vertices may lie off its square of the grid:
+// float rounding only, far below a voxel.
+constexpr float kEdgeTolerance = 0.01f;
+
+float vertexX(const unsigned char* verts, unsigned index) {
+    float v[3];
+    std::memcpy(v, verts + std::size_t(index) * sizeof v, sizeof v);
+    return v[0];
+}
+float vertexZ(const unsigned char* verts, unsigned index) {
+    float v[3];
+    std::memcpy(v, verts + std::size_t(index) * sizeof v, sizeof v);
+    return v[2];
+}
+
+// Detour walks a ray or a path from polygon to polygon through their shared edges and trusts
+// the geometry to move it forward: a polygon folded back over its neighbour sends it back and
+// forth for ever. So every polygon must be convex, seen from above, with the winding Recast gives
+// every polygon; every inner edge must be shared the other way round by the neighbour it names;
+// and every portal must lie on the tile side it names. Then neighbours lie on opposite sides of
+// their edge and no two linked polygons overlap.
+Result<void> checkPolygonShapes(const dtMeshHeader& h, const unsigned char* polyBytes,
+                                const unsigned char* verts, float x0, float z0,
+                                const NavTileLayout& layout) {
+    const float x1 = x0 + layout.params.tileWidth;
+    const float z1 = z0 + layout.params.tileHeight;
+    for (int i = 0; i < h.polyCount; ++i) {
+        const auto poly = element<dtPoly>(polyBytes, std::size_t(i));
+        const int n = poly.vertCount;
+        for (int j = 0; j < n; ++j) {
+            for (int k = j + 1; k < n; ++k) {
+                if (poly.verts[j] == poly.verts[k])
+                    return wrong("polys", "has a polygon that repeats a corner");
+            }
+        }
+        double area = 0;
+        for (int j = 0; j < n; ++j) {
+            const unsigned a = poly.verts[j], b = poly.verts[(j + 1) % n];
+            const double ax = vertexX(verts, a), az = vertexZ(verts, a);
+            const double bx = vertexX(verts, b), bz = vertexZ(verts, b);
+            area += ax * bz - bx * az;
+            // Every corner on the inner side of every edge (or on its line): convex and simple.
+            const double ex = bx - ax, ez = bz - az;
+            for (int k = 0; k < n; ++k) {
+                const double cx = vertexX(verts, poly.verts[k]) - ax;
+                const double cz = vertexZ(verts, poly.verts[k]) - az;
+                const double side = ex * cz - ez * cx;
+                const double scale = std::hypot(ex, ez) * std::hypot(cx, cz);
+                if (side * kWinding > 1e-5 * scale)
+                    return wrong("polys", "has a polygon that is not convex in its winding");
+            }
+            const unsigned short nei = poly.neis[j];
+            if (nei & DT_EXT_LINK) {
+                const int dir = nei & 0xff;
+                const auto on = [&](float coordA, float coordB, float line) {
+                    return std::abs(coordA - line) <= kEdgeTolerance &&
+                           std::abs(coordB - line) <= kEdgeTolerance;
+                };
+                const bool onSide = (dir == 0 && on(float(ax), float(bx), x1)) ||
+                                    (dir == 4 && on(float(ax), float(bx), x0)) ||
+                                    (dir == 2 && on(float(az), float(bz), z1)) ||
+                                    (dir == 6 && on(float(az), float(bz), z0));
+                if (!onSide) return wrong("polys", "has a portal off the tile side it names");
+            } else if (nei != 0) {
+                const int other = nei - 1;
+                if (other == i) return wrong("polys", "names itself as a neighbour");
+                const auto neighbour = element<dtPoly>(polyBytes, std::size_t(other));
+                bool shared = false;
+                for (int m = 0; m < neighbour.vertCount && !shared; ++m) {
+                    shared = neighbour.verts[m] == b &&
+                             neighbour.verts[(m + 1) % neighbour.vertCount] == a &&
+                             neighbour.neis[m] == i + 1;
+                }
+                if (!shared)
+                    return wrong("polys", "names a neighbour that does not share the edge back");
+            }
+        }
+        if (area * kWinding >= 0) return wrong("polys", "has a polygon without area or reversed");
+    }
+    return {};
 }
 
 }  // namespace
@@ -92,13 +178,13 @@ Result<void> checkNavTile(const unsigned char* data, std::size_t size,
     const unsigned char* detailTriBytes = detailVertBytes + detailVerts;
     const unsigned char* bvBytes = detailTriBytes + detailTris;
 
-    // Bounds: finite, on the tile's own square of the grid (within a cell: the voxel grid
-    // rounds), and holding every vertex.
+    // Bounds: finite, on the tile's own square of the grid (to within rounding), and holding
+    // every vertex, so neighbouring tiles cannot overlap.
     if (!finite3(h.bmin) || !finite3(h.bmax) || h.bmin[0] > h.bmax[0] || h.bmin[1] > h.bmax[1] ||
         h.bmin[2] > h.bmax[2]) {
         return wrong("bmin/bmax", "is not a box");
     }
-    const float tol = layout.cellSize;
+    const float tol = kEdgeTolerance;
     const float x0 = layout.params.orig[0] + static_cast<float>(h.x) * layout.params.tileWidth;
     const float z0 = layout.params.orig[2] + static_cast<float>(h.y) * layout.params.tileHeight;
     if (std::abs(h.bmin[0] - x0) > tol || std::abs(h.bmin[2] - z0) > tol ||
@@ -108,7 +194,7 @@ Result<void> checkNavTile(const unsigned char* data, std::size_t size,
                                       std::to_string(h.y));
     }
     auto insideBounds = [&](const float* v) {
-        const float ytol = tol + layout.cellHeight;
+        const float ytol = layout.cellSize + layout.cellHeight;
         return finite3(v) && v[0] >= h.bmin[0] - tol && v[0] <= h.bmax[0] + tol &&
                v[1] >= h.bmin[1] - ytol && v[1] <= h.bmax[1] + ytol && v[2] >= h.bmin[2] - tol &&
                v[2] <= h.bmax[2] + tol;
@@ -155,6 +241,8 @@ Result<void> checkNavTile(const unsigned char* data, std::size_t size,
         return wrong("maxLinkCount", "is " + std::to_string(h.maxLinkCount) +
                                          " but the polygons need " + std::to_string(linksNeeded));
     }
+    if (auto shaped = checkPolygonShapes(h, polyBytes, vertBytes, x0, z0, layout); !shaped)
+        return shaped;
 
     // Detail meshes: one per polygon, their vertices and triangles inside the detail arrays, and
     // each triangle corner either a polygon corner or one of the sub-mesh's own vertices.
@@ -166,13 +254,18 @@ Result<void> checkNavTile(const unsigned char* data, std::size_t size,
             return wrong("detailMeshes", "reaches past the detail arrays");
         }
         const unsigned corners = cornerCount[std::size_t(i)];
+        bool outlined = false;
         for (unsigned t = 0; t < detail.triCount; ++t) {
             const unsigned char* tri = detailTriBytes + (std::size_t(detail.triBase) + t) * 4;
             for (int k = 0; k < 3; ++k) {
                 if (tri[k] >= corners + detail.vertCount)
                     return wrong("detailTris", "names a vertex outside its sub-mesh");
+                if ((tri[3] >> (2 * k)) & DT_DETAIL_EDGE_BOUNDARY) outlined = true;
             }
         }
+        // The nearest point to a spot outside the polygon is looked for on these edges only;
+        // Detour has no answer (a null read) when there are none.
+        if (!outlined) return wrong("detailTris", "marks no edge of its polygon's outline");
     }
 
     // Bounding-volume tree: leaves name a polygon, inner nodes skip forward inside the tree.

@@ -325,6 +325,74 @@ TEST_F(CraftedCache, EveryChangedHeaderFieldAndSizeIsRefusedBeforeDetourSeesIt) 
         {"polygon neighbour past polyCount",
          [&](auto& im) { put<unsigned short>(im, polys + offsetof(dtPoly, neis), 0x7fff); },
          "neighbour"},
+        {"polygon corner repeated",
+         [&](auto& im) {
+             auto poly = get<dtPoly>(im, polys);
+             poly.verts[1] = poly.verts[0];
+             put(im, polys, poly);
+         },
+         "repeats a corner"},
+        {"polygon corner moved among the others",
+         [&](auto& im) {
+             // The first corner of the first polygon to the middle of its other corners: the
+             // polygon is no longer convex (or, a triangle, has no area).
+             const auto poly = get<dtPoly>(im, polys);
+             const std::size_t verts = h + sizeof(dtMeshHeader);
+             float middle[3] = {0, 0, 0};
+             for (int j = 1; j < poly.vertCount; ++j)
+                 for (int k = 0; k < 3; ++k)
+                     middle[k] += get<float>(im, verts + 12 * poly.verts[j] + 4 * k) /
+                                  static_cast<float>(poly.vertCount - 1);
+             for (int k = 0; k < 3; ++k)
+                 put<float>(im, verts + 12 * poly.verts[0] + 4 * k, middle[k]);
+         },
+         "polys has a polygon"},
+        {"inner neighbour that does not share the edge back",
+         [&](auto& im) {
+             auto poly = get<dtPoly>(im, polys);
+             const int last = get<int>(im, h + offsetof(dtMeshHeader, polyCount));
+             for (int j = 0; j < poly.vertCount; ++j) {
+                 if ((poly.neis[j] & DT_EXT_LINK) == 0 && poly.neis[j] != last) {
+                     poly.neis[j] = static_cast<unsigned short>(last);
+                     break;
+                 }
+             }
+             put(im, polys, poly);
+         },
+         "does not share the edge back"},
+        {"portal to the opposite side",
+         [&](auto& im) {
+             const int count = get<int>(im, h + offsetof(dtMeshHeader, polyCount));
+             for (int i = 0; i < count; ++i) {
+                 auto poly = get<dtPoly>(im, polys + sizeof(dtPoly) * static_cast<std::size_t>(i));
+                 for (int j = 0; j < poly.vertCount; ++j) {
+                     if (poly.neis[j] & DT_EXT_LINK) {
+                         poly.neis[j] = DT_EXT_LINK | ((poly.neis[j] + 4) & 7);
+                         put(im, polys + sizeof(dtPoly) * static_cast<std::size_t>(i), poly);
+                         return;
+                     }
+                 }
+             }
+         },
+         "portal off the tile side"},
+        {"detail triangles with no outline edge",
+         [&](auto& im) {
+             const auto count = [&](std::size_t field) {
+                 return static_cast<std::size_t>(get<int>(im, h + field));
+             };
+             const auto align4 = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+             const std::size_t details =
+                 polys + align4(sizeof(dtPoly) * count(offsetof(dtMeshHeader, polyCount))) +
+                 align4(sizeof(dtLink) * count(offsetof(dtMeshHeader, maxLinkCount)));
+             const std::size_t tris =
+                 details +
+                 align4(sizeof(dtPolyDetail) * count(offsetof(dtMeshHeader, detailMeshCount))) +
+                 align4(12 * count(offsetof(dtMeshHeader, detailVertCount)));
+             const auto detail = get<dtPolyDetail>(im, details);
+             for (unsigned t = 0; t < detail.triCount; ++t)
+                 im[tris + 4 * (detail.triBase + t) + 3] = 0;
+         },
+         "marks no edge"},
         {"mesh maxTiles", [&](auto& im) { put<int>(im, kParams + 20, 1 << 20); },
          "mesh parameters"},
         {"tile count + 1",
