@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/printable_text.h"
+
 namespace tp {
 namespace {
 
@@ -62,8 +64,8 @@ void logMessage(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(l.mutex);
         if (level >= l.stderrLevel) {
-            std::fprintf(stderr, "[%s] %.*s\n", logLevelName(level), static_cast<int>(text.size()),
-                         text.data());
+            // Log lines quote file names and data values: printed escaped.
+            std::fprintf(stderr, "[%s] %s\n", logLevelName(level), printable(text).c_str());
         }
         for (auto& entry : l.sinks)
             sinks.push_back(entry.second);

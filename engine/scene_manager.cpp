@@ -40,6 +40,9 @@ Result<std::vector<std::filesystem::path>> SceneManager::readBuildList(
     }
     if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
         return Error{file.string() + ": /scenes: expected a list of scene file paths"};
+    // The game starts at index 0: a list without scenes has nothing to start.
+    if (doc["scenes"].empty())
+        return Error{file.string() + ": /scenes: expected at least one scene file path, got none"};
     std::vector<std::filesystem::path> out;
     const auto& scenes = doc["scenes"];
     for (std::size_t i = 0; i < scenes.size(); ++i) {

@@ -51,7 +51,7 @@ class AsyncLoad {
 class SceneManager {
   public:
     // Reads a build list file: {"scenes": ["scenes/main_menu.json", ...]}, paths relative to
-    // the list's folder.
+    // the list's folder. A list without any scene is an error: the game starts at index 0.
     static Result<std::vector<std::filesystem::path>> readBuildList(
         const std::filesystem::path& file);
 

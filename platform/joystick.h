@@ -9,11 +9,17 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "engine/math.h"
 
 namespace tp {
+
+// Every button the game's components poll and its controls press; an input script's "button"
+// line names one of them.
+inline constexpr std::array<std::string_view, 4> kButtonNames = {"Attack", "Sprint", "Super1",
+                                                                 "Super2"};
 
 class Joystick {
   public:

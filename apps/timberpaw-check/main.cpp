@@ -28,6 +28,7 @@
 #include "apps/timberpaw-check/type_use.h"
 #include "engine/animation/clip_library.h"
 #include "engine/log.h"
+#include "engine/printable_text.h"
 #include "engine/reflection.h"
 #include "engine/scene_data.h"
 #include "engine/scene_manager.h"
@@ -87,7 +88,7 @@ int check(const std::filesystem::path& content) {
     tp::setAnimationContentDir(content);
     int bad = 0;
     for (const auto& scene : buildList.value()) {
-        const std::string label = sceneLabel(scene, content);
+        const std::string label = tp::printable(sceneLabel(scene, content));
         auto result = tp::validateSceneFile(scene);
         const std::vector<std::string> links =
             result ? tp::checkSceneLinks(scene, label, static_cast<int>(buildList->size()))
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
         if (arg == "--content")
             std::cerr << "timberpaw-check: --content needs a folder\n";
         else
-            std::cerr << "timberpaw-check: unknown option " << arg << "\n";
+            std::cerr << "timberpaw-check: unknown option " << tp::printable(arg) << "\n";
         std::cerr << kUsage;
         return kBadCommandLine;
     }

@@ -14,6 +14,7 @@
 
 #include "apps/common/component_types.h"
 #include "apps/timberpaw-shot-check/shot_checks.h"
+#include "engine/printable_text.h"
 #include "engine/scene_data.h"
 #include "engine/scene_object.h"
 #include "engine/ui/layout.h"
@@ -69,7 +70,7 @@ tp::SceneObject* findStaged(const tp::StagedScene& scene, std::string_view path)
 }
 
 int usageError(const std::string& message) {
-    std::fprintf(stderr, "timberpaw-shot-check: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "timberpaw-shot-check: %s\n%s", tp::printable(message).c_str(), kUsage);
     return 2;
 }
 
@@ -112,8 +113,8 @@ int main(int argc, char** argv) {
     int channels = 0;
     stbi_uc* data = stbi_load(imageFile.c_str(), &image.width, &image.height, &channels, 4);
     if (data == nullptr) {
-        std::fprintf(stderr, "timberpaw-shot-check: cannot read %s: %s\n", imageFile.c_str(),
-                     stbi_failure_reason());
+        std::fprintf(stderr, "timberpaw-shot-check: cannot read %s: %s\n",
+                     tp::printable(imageFile).c_str(), stbi_failure_reason());
         return 2;
     }
     image.rgba.assign(data, data + static_cast<std::size_t>(image.width) * image.height * 4);
@@ -132,12 +133,14 @@ int main(int argc, char** argv) {
         tp::registerAllComponentTypes();
         auto parsed = tp::parseSceneFile(sceneFile);
         if (!parsed) {
-            std::fprintf(stderr, "timberpaw-shot-check: %s\n", parsed.error().message.c_str());
+            std::fprintf(stderr, "timberpaw-shot-check: %s\n",
+                         tp::printable(parsed.error().message).c_str());
             return 2;
         }
         auto built = tp::buildScene(world, parsed.value());
         if (!built) {
-            std::fprintf(stderr, "timberpaw-shot-check: %s\n", built.error().message.c_str());
+            std::fprintf(stderr, "timberpaw-shot-check: %s\n",
+                         tp::printable(built.error().message).c_str());
             return 2;
         }
         scene = std::move(built.value());

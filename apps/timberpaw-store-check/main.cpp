@@ -22,6 +22,7 @@
 
 #include "backends/sqlite_store/sqlite_store.h"
 #include "engine/log.h"
+#include "engine/printable_text.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "timberpaw-store-check: %s\nusage: timberpaw-store-check --data-dir DIR "
                  "--trace FILE [--allow KEY=V1,V2,...]... [--exact]\n",
-                 why);
+                 tp::printable(why).c_str());
     return 2;
 }
 

@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
+#include <string>
+
+#include "platform/joystick.h"
 
 namespace tp {
 namespace {
@@ -31,6 +33,10 @@ bool number(std::string_view text, double& out) {
     return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
 }
 
+std::string tooLarge(const std::string& label) {
+    return label + ": the script is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+}
+
 }  // namespace
 
 const char* inputActionName(InputAction::Kind kind) {
@@ -50,9 +56,7 @@ const char* inputActionName(InputAction::Kind kind) {
 }
 
 Result<std::vector<InputAction>> parseInputScript(std::string_view text, const std::string& label) {
-    if (text.size() > kMaxScriptBytes)
-        return Error{label + ": the script is larger than " + std::to_string(kMaxScriptBytes) +
-                     " bytes"};
+    if (text.size() > kMaxScriptBytes) return Error{tooLarge(label)};
     std::vector<InputAction> actions;
     int lineNo = 0;
     while (!text.empty()) {
@@ -102,7 +106,15 @@ Result<std::vector<InputAction>> parseInputScript(std::string_view text, const s
             a.duration = d;
         } else if (verb == "button") {
             a.kind = InputAction::Kind::Button;
-            if (!argCount(1, 1)) return fail("button expects one button name");
+            const bool known = argCount(1, 1) && std::find(kButtonNames.begin(), kButtonNames.end(),
+                                                           w[2]) != kButtonNames.end();
+            if (!known) {
+                std::string names;
+                for (std::string_view name : kButtonNames)
+                    names += (names.empty() ? "" : ", ") + std::string(name);
+                return fail("button expects one button name: " + names +
+                            (argCount(1, 1) ? "; got \"" + std::string(w[2]) + "\"" : ""));
+            }
             a.target = std::string(w[2]);
         } else {
             return fail("unknown action \"" + std::string(verb) +
@@ -118,14 +130,26 @@ Result<std::vector<InputAction>> parseInputScript(std::string_view text, const s
 }
 
 Result<std::vector<InputAction>> readInputScript(const std::filesystem::path& path) {
+    const std::string name = path.string();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return Error{path.string() + ": cannot read the input script (no such file)"};
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return Error{name + ": cannot read the input script (no such file)"};
+    if (status.type() == std::filesystem::file_type::directory)
+        return Error{name + ": cannot read the input script (it is a folder)"};
+    if (ec || status.type() != std::filesystem::file_type::regular)
+        return Error{name + ": cannot read the input script (not a regular file)"};
+    // The size is known before a byte is read, so a huge file costs nothing; the read stops at
+    // one byte past the limit in case the file grows meanwhile.
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxScriptBytes) return Error{tooLarge(name)};
     std::ifstream in(path, std::ios::binary);
-    if (!in) return Error{path.string() + ": cannot read the input script"};
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    return parseInputScript(buffer.str(), path.string());
+    if (!in) return Error{name + ": cannot read the input script"};
+    std::string text(kMaxScriptBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return Error{name + ": cannot read the input script"};
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return parseInputScript(text, name);
 }
 
 }  // namespace tp

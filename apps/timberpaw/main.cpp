@@ -1,8 +1,9 @@
 // timberpaw: the game. It opens a window when it can (apps/timberpaw/game_window.h); headless
 // runs use a fixed step, null devices and an optional input script; both share every line of
 // game code.
+#include <sys/stat.h>
+
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -37,7 +38,9 @@
 #include "engine/log.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/physics/physics_system.h"
+#include "engine/printable_text.h"
 #include "engine/random.h"
+#include "engine/safe_file.h"
 #include "engine/scene_manager.h"
 #include "engine/trace.h"
 #include "engine/ui/layout.h"
@@ -76,7 +79,7 @@ int run(const tp::Options& options) {
     if (options.analyticsDump) {
         auto lines = tp::LocalAnalytics::dumpEvents(dataDir);
         if (!lines) {
-            std::fprintf(stderr, "timberpaw: %s\n", lines.error().message.c_str());
+            std::fprintf(stderr, "timberpaw: %s\n", tp::printable(lines.error().message).c_str());
             return 1;
         }
         for (const auto& line : *lines)
@@ -84,15 +87,30 @@ int run(const tp::Options& options) {
         return 0;
     }
 
-    std::ofstream traceFile;
+    // Files named on the command line are made before anything runs, so a path that cannot be
+    // written is a bad command line, said once.
+    std::unique_ptr<tp::StreamedFile> traceFile, recording;
     if (options.traceFile) {
-        traceFile.open(*options.traceFile, std::ios::out | std::ios::trunc);
-        if (!traceFile) {
-            std::fprintf(stderr, "timberpaw: cannot write the trace file %s\n",
-                         options.traceFile->c_str());
+        auto made = tp::StreamedFile::create(*options.traceFile);
+        if (!made) {
+            std::fprintf(stderr, "timberpaw: the trace file: %s\n",
+                         tp::printable(made.error().message).c_str());
             return 2;
         }
-        tp::trace().setOutput(&traceFile);
+        traceFile = std::move(made.value());
+    }
+    if (options.recordInput) {
+        auto made = tp::StreamedFile::create(*options.recordInput);
+        if (!made) {
+            std::fprintf(stderr, "timberpaw: the input recording: %s\n",
+                         tp::printable(made.error().message).c_str());
+            return 2;
+        }
+        recording = std::move(made.value());
+        *recording << "# The autoplay's input, recorded by --record-input.\n";
+    }
+    if (traceFile) {
+        tp::trace().setOutput(traceFile.get());
     } else if (options.trace) {
         tp::trace().setOutput(&std::cout);
         // Keep stdout pure JSON lines: log lines reach the trace as "log" events instead.
@@ -106,12 +124,17 @@ int run(const tp::Options& options) {
     if (options.inputScript) {
         auto parsed = tp::readInputScript(*options.inputScript);
         if (!parsed) {
-            std::fprintf(stderr, "timberpaw: %s\n", parsed.error().message.c_str());
+            std::fprintf(stderr, "timberpaw: %s\n", tp::printable(parsed.error().message).c_str());
             tp::removeLogSink(logSink);
+            tp::trace().setOutput(nullptr);
             return 2;
         }
         script = std::move(parsed.value());
     }
+
+    // Made here, private, before the store and the caches go into it. A folder that cannot be
+    // made is the store's to report: the game still runs without keeping progress.
+    (void)tp::makePrivateFolder(dataDir);
 
     tp::rng().reseed(options.seed);
     tp::registerAllComponentTypes();
@@ -147,7 +170,7 @@ int run(const tp::Options& options) {
             window = std::move(opened.value());
         } else {
             std::fprintf(stderr, "timberpaw: %s; running headless instead\n",
-                         opened.error().message.c_str());
+                         tp::printable(opened.error().message).c_str());
         }
     }
     // The UI is laid out on the window's drawable, or on the screenshot's size.
@@ -224,6 +247,11 @@ int run(const tp::Options& options) {
         if (!buildList) {
             tp::logError(buildList.error().message);
             status = 1;
+        } else if (const auto count = static_cast<int>(buildList->size()); firstScene >= count) {
+            // Only --scene can ask for an index past the list: a bad command line.
+            std::fprintf(stderr, "timberpaw: --scene %d: the build list has %d scenes, 0 to %d\n",
+                         firstScene, count, count - 1);
+            status = 2;
         } else {
             tp::SceneManager scenes(world, std::move(buildList.value()));
             tp::SceneManager::setCurrent(&scenes);
@@ -233,21 +261,13 @@ int run(const tp::Options& options) {
             } else {
                 tp::InputPlayer player(world, std::move(script));
                 std::optional<tp::AutoplayBot> bot;
-                std::ofstream recording;
-                if (options.recordInput) {
-                    recording.open(*options.recordInput, std::ios::out | std::ios::trunc);
-                    if (!recording)
-                        tp::logError("cannot write the input recording " + *options.recordInput);
-                    else
-                        recording << "# The autoplay's input, recorded by --record-input.\n";
-                }
                 if (options.autoplay) {
                     bot.emplace(world, *options.autoplay == "all"    ? tp::AutoplayBot::Mode::All
                                        : *options.autoplay == "loop" ? tp::AutoplayBot::Mode::Loop
                                                                      : tp::AutoplayBot::Mode::One);
                     // One line per level as it ends; on stderr when stdout carries the trace.
                     FILE* out = options.trace && !options.traceFile ? stderr : stdout;
-                    if (recording.is_open()) bot->recordInputTo(&recording);
+                    if (recording) bot->recordInputTo(recording.get());
                     bot->setOnResult([out](const tp::AutoplayBot::LevelResult& r) {
                         std::fprintf(out, "%s\n", tp::AutoplayBot::summaryLine(r).c_str());
                         std::fflush(out);
@@ -259,9 +279,10 @@ int run(const tp::Options& options) {
                     frames = *played;
                     if (options.screenshot)
                         std::fprintf(stderr, "timberpaw: screenshot written to %s\n",
-                                     options.screenshot->c_str());
+                                     tp::printable(*options.screenshot).c_str());
                 } else {
-                    std::fprintf(stderr, "timberpaw: %s\n", played.error().message.c_str());
+                    std::fprintf(stderr, "timberpaw: %s\n",
+                                 tp::printable(played.error().message).c_str());
                     status = 3;
                 }
                 if (bot) {
@@ -288,16 +309,26 @@ int run(const tp::Options& options) {
     GamePrefs::useStore(nullptr);
     tp::removeLogSink(logSink);
     tp::trace().setOutput(nullptr);
+    for (auto* file : {&traceFile, &recording}) {
+        if (*file == nullptr) continue;
+        if (auto closed = (*file)->close(); !closed) {
+            std::fprintf(stderr, "timberpaw: %s\n", tp::printable(closed.error().message).c_str());
+            if (status == 0) status = 3;
+        }
+    }
     return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Saves, caches, screenshots and traces are the player's own: folders 0700 and files 0600
+    // whatever umask the game was started with (SQLite's files included).
+    ::umask(077);
     std::vector<std::string> args(argv + 1, argv + argc);
     auto options = tp::parseOptions(args);
     if (!options) {
-        std::fprintf(stderr, "timberpaw: %s\n", options.error().message.c_str());
+        std::fprintf(stderr, "timberpaw: %s\n", tp::printable(options.error().message).c_str());
         return 2;
     }
     if (options->help) {

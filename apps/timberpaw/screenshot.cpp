@@ -7,6 +7,7 @@
 #include "backends/gl_render/gl_renderer.h"
 #include "backends/gl_render/offscreen_context.h"
 #include "backends/gl_render/png_writer.h"
+#include "engine/safe_file.h"
 
 namespace tp {
 
@@ -39,12 +40,14 @@ Result<void> captureOffscreen(const World& world, const SimAdNetwork* ads,
 
 Result<std::filesystem::path> nextScreenshotFile(const std::filesystem::path& dataDir) {
     const std::filesystem::path folder = dataDir / "screenshots";
+    if (auto made = makePrivateFolder(folder); !made) return made.error();
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return Error{"cannot make " + folder.string() + ": " + ec.message()};
     for (int n = 1;; ++n) {
         auto file = folder / ("timberpaw-" + std::to_string(n) + ".png");
-        if (!std::filesystem::exists(file, ec)) return file;
+        // Anything there, a dangling link included, keeps its name.
+        if (std::filesystem::symlink_status(file, ec).type() ==
+            std::filesystem::file_type::not_found)
+            return file;
     }
 }
 

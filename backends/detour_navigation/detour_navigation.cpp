@@ -115,7 +115,10 @@ NavStatus DetourNavigation::saveCache(const std::filesystem::path& file) const {
 NavStatus DetourNavigation::loadCache(const std::filesystem::path& file,
                                       const NavBuildInput& input) {
     const double start = nowMs();
-    auto tiles = readNavCache(file, navInputKey(input));
+    if (auto checked = checkNavInput(input); !checked) return {false, checked.error().message};
+    auto layout = navTileLayout(input);
+    if (!layout) return {false, layout.error().message};
+    auto tiles = readNavCache(file, navInputKey(input), *layout);
     if (!tiles) return {false, tiles.error().message};
     return adopt(std::move(*tiles), navInputKey(input), true, start);
 }

@@ -3,9 +3,14 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "backends/detour_navigation/nav_tile_check.h"
+#include "engine/safe_file.h"
 
 namespace tp {
 
@@ -98,31 +103,29 @@ Result<void> writeNavCache(const std::filesystem::path& file, std::uint64_t inpu
     header.inputKey = inputKey;
     header.bodyChecksum = checksum(body.data().data(), body.data().size());
 
-    std::error_code ec;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    std::filesystem::path temp = file;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(&header), sizeof header);
-        out.write(reinterpret_cast<const char*>(body.data().data()),
-                  static_cast<std::streamsize>(body.data().size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            return makeError("Could not write the navmesh cache " + temp.string() + ".");
-        }
+    std::string image(sizeof header + body.data().size(), '\0');
+    std::memcpy(image.data(), &header, sizeof header);
+    std::memcpy(image.data() + sizeof header, body.data().data(), body.data().size());
+    if (file.has_parent_path()) {
+        if (auto made = makePrivateFolder(file.parent_path()); !made)
+            return makeError("Could not save the navmesh cache: " + made.error().message + ".");
     }
-    std::filesystem::rename(temp, file, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        return makeError("Could not move the navmesh cache into place at " + file.string() + ".");
-    }
+    if (auto written = writeFileAtomically(file, image); !written)
+        return makeError("Could not save the navmesh cache: " + written.error().message + ".");
     return {};
 }
 
-Result<NavTileSet> readNavCache(const std::filesystem::path& file, std::uint64_t inputKey) {
+void sealNavCacheImage(std::vector<unsigned char>& image, std::uint64_t inputKey) {
+    if (image.size() < sizeof(Header)) return;
+    Header header{};
+    std::memcpy(&header, image.data(), sizeof header);
+    header.inputKey = inputKey;
+    header.bodyChecksum = checksum(image.data() + sizeof header, image.size() - sizeof header);
+    std::memcpy(image.data(), &header, sizeof header);
+}
+
+Result<NavTileSet> readNavCache(const std::filesystem::path& file, std::uint64_t inputKey,
+                                const NavTileLayout& layout) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return makeError("There is no navmesh cache at " + file.string() + ".");
@@ -157,26 +160,45 @@ Result<NavTileSet> readNavCache(const std::filesystem::path& file, std::uint64_t
     Reader r(body, bodySize);
     NavTileSet set;
     std::uint32_t tileCount = 0;
-    bool ok = r.value(set.params.orig) && r.value(set.params.tileWidth) &&
-              r.value(set.params.tileHeight) && r.value(set.params.maxTiles) &&
-              r.value(set.params.maxPolys) && r.value(tileCount);
-    for (std::uint32_t i = 0; ok && i < tileCount; ++i) {
+    const auto damaged = [&](const std::string& what) {
+        return makeError("The navmesh cache " + file.string() + " is damaged: " + what + ".");
+    };
+    if (!(r.value(set.params.orig) && r.value(set.params.tileWidth) &&
+          r.value(set.params.tileHeight) && r.value(set.params.maxTiles) &&
+          r.value(set.params.maxPolys) && r.value(tileCount))) {
+        return damaged("the mesh parameters are cut short");
+    }
+    // The grid must be the one this level's build makes: Detour sizes its tables from it.
+    const dtNavMeshParams& want = layout.params;
+    if (std::memcmp(set.params.orig, want.orig, sizeof want.orig) != 0 ||
+        set.params.tileWidth != want.tileWidth || set.params.tileHeight != want.tileHeight ||
+        set.params.maxTiles != want.maxTiles || set.params.maxPolys != want.maxPolys) {
+        return damaged("the mesh parameters are not those of this level's build");
+    }
+    if (tileCount == 0 || tileCount > static_cast<std::uint32_t>(want.maxTiles))
+        return damaged("it holds " + std::to_string(tileCount) + " tiles, not 1 to " +
+                       std::to_string(want.maxTiles));
+    std::set<std::pair<int, int>> places;
+    for (std::uint32_t i = 0; i < tileCount; ++i) {
+        const std::string which = "tile " + std::to_string(i);
         std::uint32_t tileSize = 0;
-        ok = r.value(tileSize) && tileSize >= sizeof(dtMeshHeader) && tileSize <= r.left();
-        if (!ok) break;
+        if (!r.value(tileSize) || tileSize < sizeof(dtMeshHeader) || tileSize > r.left())
+            return damaged(which + " has an impossible size");
         NavTileData tile;
         tile.bytes.reset(static_cast<unsigned char*>(dtAlloc(tileSize, DT_ALLOC_PERM)));
         tile.size = static_cast<int>(tileSize);
-        ok = tile.bytes != nullptr && r.bytes(tile.bytes.get(), tileSize);
-        if (!ok) break;
+        if (tile.bytes == nullptr || !r.bytes(tile.bytes.get(), tileSize))
+            return damaged(which + " cannot be read");
+        if (auto checked = checkNavTile(tile.bytes.get(), tileSize, layout); !checked)
+            return damaged(which + ": " + checked.error().message);
         dtMeshHeader tileHeader{};
         std::memcpy(&tileHeader, tile.bytes.get(), sizeof tileHeader);
+        if (!places.emplace(tileHeader.x, tileHeader.y).second)
+            return damaged(which + " repeats the place of an earlier tile");
         set.polygons += tileHeader.polyCount;
         set.tiles.push_back(std::move(tile));
     }
-    if (!ok || r.left() != 0 || set.tiles.empty()) {
-        return makeError("The navmesh cache " + file.string() + " is damaged.");
-    }
+    if (r.left() != 0) return damaged("bytes follow the last tile");
     return set;
 }
 

@@ -328,7 +328,34 @@ TileOutcome buildTile(const NavBuildInput& input, const BuildPlan& plan,
     return out;
 }
 
+NavTileLayout layoutOf(const NavBuildInput& input, const BuildPlan& plan) {
+    NavTileLayout layout;
+    const float tileWorld = static_cast<float>(plan.base.tileSize) * plan.base.cs;
+    layout.params.orig[0] = plan.minX;
+    layout.params.orig[1] = input.terrain.origin.y;
+    layout.params.orig[2] = plan.minZ;
+    layout.params.tileWidth = tileWorld;
+    layout.params.tileHeight = tileWorld;
+    layout.params.maxTiles = plan.tilesX * plan.tilesZ;
+    layout.params.maxPolys = 1 << plan.polyBits;
+    layout.tilesX = plan.tilesX;
+    layout.tilesZ = plan.tilesZ;
+    layout.cellSize = plan.base.cs;
+    layout.cellHeight = plan.base.ch;
+    // As buildTile hands them to dtCreateNavMeshData.
+    layout.walkableHeight = input.settings.agentHeight;
+    layout.walkableRadius = input.settings.agentRadius;
+    layout.walkableClimb = input.settings.maxClimb;
+    return layout;
+}
+
 }  // namespace
+
+Result<NavTileLayout> navTileLayout(const NavBuildInput& input) {
+    auto planned = planBuild(input);
+    if (!planned) return planned.error();
+    return layoutOf(input, *planned);
+}
 
 Result<NavTileSet> buildNavTiles(const NavBuildInput& input) {
     auto planned = planBuild(input);
@@ -368,14 +395,7 @@ Result<NavTileSet> buildNavTiles(const NavBuildInput& input) {
     }
 
     NavTileSet set;
-    const float tileWorld = static_cast<float>(plan.base.tileSize) * plan.base.cs;
-    set.params.orig[0] = plan.minX;
-    set.params.orig[1] = input.terrain.origin.y;
-    set.params.orig[2] = plan.minZ;
-    set.params.tileWidth = tileWorld;
-    set.params.tileHeight = tileWorld;
-    set.params.maxTiles = tileCount;
-    set.params.maxPolys = 1 << plan.polyBits;
+    set.params = layoutOf(input, plan).params;
     for (TileOutcome& outcome : outcomes) {
         if (!outcome.error.empty()) return makeError(std::move(outcome.error));
         if (outcome.data.size == 0) continue;

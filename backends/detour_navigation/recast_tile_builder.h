@@ -14,6 +14,24 @@
 
 namespace tp {
 
+// What a mesh built from an input looks like before any tile is made: the Detour grid (origin,
+// tile size, tile and polygon limits), the grid's extent, and the values every tile header
+// carries. A cached mesh must match it exactly to be used for that input.
+struct NavTileLayout {
+    dtNavMeshParams params{};
+    int tilesX = 0;
+    int tilesZ = 0;
+    float cellSize = 0;
+    float cellHeight = 0;
+    float walkableHeight = 0;
+    float walkableRadius = 0;
+    float walkableClimb = 0;
+};
+
+// The layout of the build of an input that passed checkNavInput. Fails when the terrain needs
+// more tiles than the grid allows.
+Result<NavTileLayout> navTileLayout(const NavBuildInput& input);
+
 // Builds every tile. The input must have passed checkNavInput. Fails when Recast or Detour
 // reports an error, when a tile holds more polygons than the tile grid leaves room for, or when
 // nothing at all is walkable. Tiles without walkable ground are left out.

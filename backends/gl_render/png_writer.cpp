@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/safe_file.h"
+
 namespace tp {
 
 Result<void> writePng(const std::filesystem::path& file, int width, int height,
@@ -18,8 +20,18 @@ Result<void> writePng(const std::filesystem::path& file, int width, int height,
                          " bytes of pixels for a " + std::to_string(width) + " x " +
                          std::to_string(height) + " RGBA image, which needs " +
                          std::to_string(expected));
-    if (stbi_write_png(file.c_str(), width, height, 4, rgba.data(), width * 4) == 0)
-        return makeError("PNG " + file.string() + ": the file could not be written");
+    // Encoded in memory and written in one go through the safe writer: a link at the path is
+    // replaced, never followed, and a crash leaves no half picture.
+    std::string png;
+    const auto append = [](void* context, void* data, int size) {
+        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                                   static_cast<std::size_t>(size));
+    };
+    if (stbi_write_png_to_func(append, &png, width, height, 4, rgba.data(), width * 4) == 0)
+        return makeError("PNG " + file.string() + ": the picture could not be encoded");
+    if (auto written = writeFileAtomically(file, png); !written)
+        return makeError("PNG " + file.string() + ": the file could not be written (" +
+                         written.error().message + ")");
     return {};
 }
 

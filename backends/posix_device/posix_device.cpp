@@ -5,6 +5,7 @@
 
 #include "backends/posix_device/network_reachability.h"
 #include "engine/log.h"
+#include "engine/printable_text.h"
 #include "engine/trace.h"
 
 namespace tp {
@@ -20,15 +21,10 @@ std::string tracedUrl(std::string_view url) {
 }
 
 // A link or value as it goes into a log line: shorter still, and with control characters
-// replaced, so a hostile link cannot send escape sequences to the player's terminal.
-std::string printable(std::string_view text) {
-    std::string out(text.substr(0, kLoggedUrlLength));
-    for (char& c : out) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) c = '?';
-    }
-    if (text.size() > kLoggedUrlLength) out += "...";
-    return out;
+// escaped, so a hostile link cannot send escape sequences to the player's terminal.
+std::string loggedText(std::string_view text) {
+    return printable(text.substr(0, kLoggedUrlLength)) +
+           (text.size() > kLoggedUrlLength ? "..." : "");
 }
 
 // The forced reachability from the environment, if any. Unknown values are reported once, here,
@@ -41,7 +37,7 @@ std::optional<Reachability> reachabilityFromEnvironment() {
     if (name == "none") return Reachability::None;
     if (name == "local") return Reachability::LocalNetwork;
     if (name == "carrier") return Reachability::CarrierData;
-    logWarning(std::string("device: ") + kNetworkVariable + "=" + printable(name) +
+    logWarning(std::string("device: ") + kNetworkVariable + "=" + loggedText(name) +
                " is not none, local or carrier; ignored");
     return std::nullopt;
 }
@@ -73,7 +69,7 @@ Reachability PosixDevice::internetReachability() const {
 
 bool PosixDevice::openUrl(std::string_view url, UrlOutcome outcome) {
     if (const std::optional<std::string_view> reason = policy_.refusal(url)) {
-        logWarning("device: not opening link " + printable(url) + ": " + std::string(*reason));
+        logWarning("device: not opening link " + loggedText(url) + ": " + std::string(*reason));
         trace().emit("url_refused", {{"url", tracedUrl(url)}, {"reason", *reason}});
         if (outcome) outcome(false);
         return false;
@@ -93,7 +89,7 @@ bool PosixDevice::openUrl(std::string_view url, UrlOutcome outcome) {
         error = started.error().message;
     }
     if (!error.empty()) {
-        logWarning("device: could not open link " + printable(url) + ": " + error);
+        logWarning("device: could not open link " + loggedText(url) + ": " + error);
         trace().emit("url_open_failed", {{"url", tracedUrl(url)}, {"error", error}});
         if (open.outcome) open.outcome(false);
         return false;
@@ -131,7 +127,7 @@ void PosixDevice::finish(const PendingOpen& open) {
     const std::string error = open.status == ChildProcesses::kUnknownStatus
                                   ? opener_ + " ended without an exit status"
                                   : opener_ + " exited with status " + std::to_string(open.status);
-    logWarning("device: could not open link " + printable(open.url) + ": " + error);
+    logWarning("device: could not open link " + loggedText(open.url) + ": " + error);
     trace().emit("url_open_failed", {{"url", tracedUrl(open.url)}, {"error", error}});
     if (open.outcome) open.outcome(false);
 }

@@ -12,6 +12,7 @@
 #include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/terrain.h"
+#include "engine/safe_file.h"
 #include "engine/scene_object.h"
 #include "engine/trace.h"
 #include "engine/type_builder.h"
@@ -202,7 +203,14 @@ NavStatus NavMeshSurface::build() {
                          {{"object", object().path()}, {"polygons", stats_.polygons}});
             return loaded;
         } else {
-            logInfo(who + ": navmesh cache not used, building instead: " + loaded.error);
+            // A refused file is moved aside rather than left to be refused (or worse) on every
+            // start; the rebuild below writes a good one.
+            std::filesystem::path aside = file;
+            aside += ".rejected";
+            std::filesystem::rename(file, aside, ec);
+            logWarning(who + ": navmesh cache not used, building instead: " + loaded.error +
+                       (ec ? " It could not be moved aside: " + ec.message() + "."
+                           : " It was moved to " + aside.string() + "."));
         }
     }
 
@@ -213,10 +221,9 @@ NavStatus NavMeshSurface::build() {
     }
     stats_ = navigation->meshStats();
     if (!file.empty()) {
-        std::filesystem::create_directories(file.parent_path(), ec);
-        if (ec) {
+        if (auto made = makePrivateFolder(file.parent_path()); !made) {
             logWarning(who + ": navmesh cache folder " + file.parent_path().string() +
-                       " cannot be made: " + ec.message());
+                       " cannot be made: " + made.error().message);
         } else if (NavStatus saved = navigation->saveCache(file); !saved) {
             logWarning(who + ": navmesh cache not saved: " + saved.error);
         }

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "apps/timberpaw/input_script.h"
 
@@ -48,7 +53,14 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
          "s.txt:1: joystick expects x and y from -1 to 1 and an optional duration in seconds"},
         {"1 joystick 0 1 -2",
          "s.txt:1: joystick expects x and y from -1 to 1 and an optional duration in seconds"},
-        {"1 button", "s.txt:1: button expects one button name"},
+        {"1 button",
+         "s.txt:1: button expects one button name: Attack, Sprint, Super1, Super2"},
+        {"1 button Atack",
+         "s.txt:1: button expects one button name: Attack, Sprint, Super1, Super2; got "
+         "\"Atack\""},
+        {"1 button attack",
+         "s.txt:1: button expects one button name: Attack, Sprint, Super1, Super2; got "
+         "\"attack\""},
         {"1 button A\x01", "s.txt:1: control characters are not allowed"},
     };
     for (const Case& c : cases) {
@@ -58,11 +70,31 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
     }
 }
 
-TEST(InputScript, MissingFileIsAClearError) {
-    auto s = readInputScript("/nonexistent/script.txt");
-    ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().message,
-              "/nonexistent/script.txt: cannot read the input script (no such file)");
+TEST(InputScript, FilesThatAreNoScriptAreRefusedBeforeBeingRead) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tp-script-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "folder");
+    // A sparse file far past the limit: refused by its size, so nothing is read or allocated.
+    const std::filesystem::path huge = dir / "huge.txt";
+    std::ofstream(huge) << "0 quit\n";
+    std::filesystem::resize_file(huge, std::uintmax_t{8} << 30);
+    const struct {
+        std::filesystem::path path;
+        std::string message;
+    } cases[] = {
+        {"/nonexistent/script.txt",
+         "/nonexistent/script.txt: cannot read the input script (no such file)"},
+        {dir / "folder",
+         (dir / "folder").string() + ": cannot read the input script (it is a folder)"},
+        {huge, huge.string() + ": the script is larger than 4194304 bytes"},
+        {"/dev/null", "/dev/null: cannot read the input script (not a regular file)"},
+    };
+    for (const auto& c : cases) {
+        auto s = readInputScript(c.path);
+        ASSERT_FALSE(s) << c.path;
+        EXPECT_EQ(s.error().message, c.message);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

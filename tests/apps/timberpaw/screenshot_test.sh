@@ -119,6 +119,14 @@ case "$case" in
             --at 0.1 >/dev/null 2>"$dir/bad.err" && fail "unwritable screenshot: exit 0"
         grep -q "timberpaw: cannot write the screenshot" "$dir/bad.err" ||
             fail "unwritable screenshot: $(tail -3 "$dir/bad.err")"
+        # A link planted at the screenshot's path is replaced by the picture, its target kept.
+        echo "keep me" >"$dir/victim"
+        ln -s "$dir/victim" "$dir/link.png"
+        env -u DISPLAY "$exe" --data-dir "$dir/data-link" --screenshot "$dir/link.png" \
+            --at 0.1 >/dev/null 2>"$dir/link.err" || fail "linked screenshot: exit $?"
+        [ "$(cat "$dir/victim")" = "keep me" ] || fail "the screenshot followed a planted link"
+        [ ! -L "$dir/link.png" ] && [ "$(head -c 4 "$dir/link.png" | tail -c 3)" = "PNG" ] ||
+            fail "linked screenshot: no picture in place of the link"
         ;;
     *)
         fail "unknown case $case"

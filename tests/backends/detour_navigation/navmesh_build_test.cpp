@@ -2,11 +2,18 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "backends/detour_navigation/detour_navigation.h"
+#include "backends/detour_navigation/nav_input_key.h"
+#include "backends/detour_navigation/navmesh_cache.h"
 #include "engine/trace.h"
 #include "tests/backends/detour_navigation/nav_scenes.h"
 
@@ -215,6 +222,231 @@ TEST_F(NavCache, RefusesStaleDamagedAndMissingFiles) {
     EXPECT_FALSE(nav.loadCache(file_, in));
     EXPECT_FALSE(nav.loadCache(dir_ / "missing.cache", in));
     EXPECT_TRUE(nav.hasMesh());
+}
+
+// A cache whose checksum was recomputed after a change: every header count, index and size is
+// checked against the bytes present and the level's own build before Detour sees the tile.
+class CraftedCache : public NavCache {
+  protected:
+    void SetUp() override {
+        NavCache::SetUp();
+        input_ = boxScene();  // four tiles
+        DetourNavigation built;
+        ASSERT_TRUE(built.build(input_));
+        ASSERT_TRUE(built.saveCache(file_));
+        std::ifstream in(file_, std::ios::binary);
+        image_.assign(std::istreambuf_iterator<char>(in), {});
+        ASSERT_GT(image_.size(), kFirstTile + sizeof(dtMeshHeader));
+    }
+    void writeSealed(std::vector<unsigned char> image) const {
+        tp::sealNavCacheImage(image, tp::navInputKey(input_));
+        std::ofstream(file_, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(image.data()),
+                   static_cast<std::streamsize>(image.size()));
+    }
+
+    // The file header (32 bytes) and the mesh parameters (28) and tile count (4) come first,
+    // then the first tile's size and its data.
+    static constexpr std::size_t kParams = 32;
+    static constexpr std::size_t kTileCount = kParams + 28;
+    static constexpr std::size_t kFirstTileSize = kTileCount + 4;
+    static constexpr std::size_t kFirstTile = kFirstTileSize + 4;
+
+    tp::NavBuildInput input_;
+    std::vector<unsigned char> image_;
+};
+
+template <class T>
+void put(std::vector<unsigned char>& image, std::size_t offset, T value) {
+    std::memcpy(image.data() + offset, &value, sizeof value);
+}
+template <class T>
+T get(const std::vector<unsigned char>& image, std::size_t offset) {
+    T value;
+    std::memcpy(&value, image.data() + offset, sizeof value);
+    return value;
+}
+
+TEST_F(CraftedCache, EveryChangedHeaderFieldAndSizeIsRefusedBeforeDetourSeesIt) {
+    using Edit = std::function<void(std::vector<unsigned char>&)>;
+    const std::size_t h = kFirstTile;
+    const auto header = [&](std::size_t field, int delta) -> Edit {
+        return [=](std::vector<unsigned char>& im) {
+            put<int>(im, h + field, get<int>(im, h + field) + delta);
+        };
+    };
+    const auto setField = [&](std::size_t field, int value) -> Edit {
+        return [=](std::vector<unsigned char>& im) { put<int>(im, h + field, value); };
+    };
+    const auto polys =
+        h + sizeof(dtMeshHeader) +
+        ((3 * sizeof(float) *
+              static_cast<std::size_t>(get<int>(image_, h + offsetof(dtMeshHeader, vertCount))) +
+          3) &
+         ~std::size_t{3});
+    const struct {
+        const char* name;
+        Edit edit;
+        const char* expected;  // in the error
+    } cases[] = {
+        {"vertCount + 1", header(offsetof(dtMeshHeader, vertCount), 1), "counts"},
+        {"vertCount huge", setField(offsetof(dtMeshHeader, vertCount), 60000), "counts"},
+        {"polyCount + 1", header(offsetof(dtMeshHeader, polyCount), 1), "offMeshBase"},
+        {"polyCount, offMeshBase and detailMeshCount + 1",
+         [&](auto& im) {
+             for (std::size_t f :
+                  {offsetof(dtMeshHeader, polyCount), offsetof(dtMeshHeader, offMeshBase),
+                   offsetof(dtMeshHeader, detailMeshCount)})
+                 put<int>(im, h + f, get<int>(im, h + f) + 1);
+         },
+         "counts"},
+        {"maxLinkCount 0", setField(offsetof(dtMeshHeader, maxLinkCount), 0), "maxLinkCount"},
+        {"maxLinkCount + 1000", header(offsetof(dtMeshHeader, maxLinkCount), 1000), "counts"},
+        {"maxLinkCount - 1", header(offsetof(dtMeshHeader, maxLinkCount), -1), "counts"},
+        {"offMeshConCount 1", setField(offsetof(dtMeshHeader, offMeshConCount), 1),
+         "offMeshConCount"},
+        {"detailMeshCount - 1", header(offsetof(dtMeshHeader, detailMeshCount), -1),
+         "detailMeshCount"},
+        {"detailVertCount + 1", header(offsetof(dtMeshHeader, detailVertCount), 1), "counts"},
+        {"detailTriCount - 1", header(offsetof(dtMeshHeader, detailTriCount), -1), "counts"},
+        {"bvNodeCount + 1", header(offsetof(dtMeshHeader, bvNodeCount), 1), "bvNodeCount"},
+        {"x outside the grid", setField(offsetof(dtMeshHeader, x), 7), "x/y/layer"},
+        {"layer 1", setField(offsetof(dtMeshHeader, layer), 1), "x/y/layer"},
+        {"magic", setField(offsetof(dtMeshHeader, magic), 0), "magic"},
+        {"version", header(offsetof(dtMeshHeader, version), 1), "version"},
+        {"walkableRadius",
+         [&](auto& im) { put<float>(im, h + offsetof(dtMeshHeader, walkableRadius), 9.f); },
+         "walkable"},
+        {"bmin moved", [&](auto& im) { put<float>(im, h + offsetof(dtMeshHeader, bmin), 500.f); },
+         "bmin"},
+        {"polygon corner past vertCount",
+         [&](auto& im) { put<unsigned short>(im, polys + offsetof(dtPoly, verts), 0xfffe); },
+         "vertex past vertCount"},
+        {"polygon neighbour past polyCount",
+         [&](auto& im) { put<unsigned short>(im, polys + offsetof(dtPoly, neis), 0x7fff); },
+         "neighbour"},
+        {"polygon corner repeated",
+         [&](auto& im) {
+             auto poly = get<dtPoly>(im, polys);
+             poly.verts[1] = poly.verts[0];
+             put(im, polys, poly);
+         },
+         "repeats a corner"},
+        {"polygon corner moved among the others",
+         [&](auto& im) {
+             // The first corner of the first polygon to the middle of its other corners: the
+             // polygon is no longer convex (or, a triangle, has no area).
+             const auto poly = get<dtPoly>(im, polys);
+             const std::size_t verts = h + sizeof(dtMeshHeader);
+             float middle[3] = {0, 0, 0};
+             for (int j = 1; j < poly.vertCount; ++j)
+                 for (int k = 0; k < 3; ++k)
+                     middle[k] += get<float>(im, verts + 12 * poly.verts[j] + 4 * k) /
+                                  static_cast<float>(poly.vertCount - 1);
+             for (int k = 0; k < 3; ++k)
+                 put<float>(im, verts + 12 * poly.verts[0] + 4 * k, middle[k]);
+         },
+         "polys has a polygon"},
+        {"inner neighbour that does not share the edge back",
+         [&](auto& im) {
+             auto poly = get<dtPoly>(im, polys);
+             const int last = get<int>(im, h + offsetof(dtMeshHeader, polyCount));
+             for (int j = 0; j < poly.vertCount; ++j) {
+                 if ((poly.neis[j] & DT_EXT_LINK) == 0 && poly.neis[j] != last) {
+                     poly.neis[j] = static_cast<unsigned short>(last);
+                     break;
+                 }
+             }
+             put(im, polys, poly);
+         },
+         "does not share the edge back"},
+        {"portal to the opposite side",
+         [&](auto& im) {
+             const int count = get<int>(im, h + offsetof(dtMeshHeader, polyCount));
+             for (int i = 0; i < count; ++i) {
+                 auto poly = get<dtPoly>(im, polys + sizeof(dtPoly) * static_cast<std::size_t>(i));
+                 for (int j = 0; j < poly.vertCount; ++j) {
+                     if (poly.neis[j] & DT_EXT_LINK) {
+                         poly.neis[j] = DT_EXT_LINK | ((poly.neis[j] + 4) & 7);
+                         put(im, polys + sizeof(dtPoly) * static_cast<std::size_t>(i), poly);
+                         return;
+                     }
+                 }
+             }
+         },
+         "portal off the tile side"},
+        {"detail triangles with no outline edge",
+         [&](auto& im) {
+             const auto count = [&](std::size_t field) {
+                 return static_cast<std::size_t>(get<int>(im, h + field));
+             };
+             const auto align4 = [](std::size_t n) { return (n + 3) & ~std::size_t{3}; };
+             const std::size_t details =
+                 polys + align4(sizeof(dtPoly) * count(offsetof(dtMeshHeader, polyCount))) +
+                 align4(sizeof(dtLink) * count(offsetof(dtMeshHeader, maxLinkCount)));
+             const std::size_t tris =
+                 details +
+                 align4(sizeof(dtPolyDetail) * count(offsetof(dtMeshHeader, detailMeshCount))) +
+                 align4(12 * count(offsetof(dtMeshHeader, detailVertCount)));
+             const auto detail = get<dtPolyDetail>(im, details);
+             for (unsigned t = 0; t < detail.triCount; ++t)
+                 im[tris + 4 * (detail.triBase + t) + 3] = 0;
+         },
+         "marks no edge"},
+        {"mesh maxTiles", [&](auto& im) { put<int>(im, kParams + 20, 1 << 20); },
+         "mesh parameters"},
+        {"tile count + 1",
+         [&](auto& im) {
+             put<std::uint32_t>(im, kTileCount, get<std::uint32_t>(im, kTileCount) + 1);
+         },
+         "tile"},
+        {"tile size past the file",
+         [&](auto& im) { put<std::uint32_t>(im, kFirstTileSize, 0x7fffffff); }, "size"},
+        {"tile size - 4",
+         [&](auto& im) {
+             put<std::uint32_t>(im, kFirstTileSize, get<std::uint32_t>(im, kFirstTileSize) - 4);
+         },
+         "tile"},
+        {"truncated", [](auto& im) { im.resize(im.size() - 100); }, "damaged"},
+        {"bytes after the last tile", [](auto& im) { im.insert(im.end(), 8, 0); }, "follow"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<unsigned char> image = image_;
+        c.edit(image);
+        writeSealed(image);
+        DetourNavigation nav;
+        const tp::NavStatus status = nav.loadCache(file_, input_);
+        EXPECT_FALSE(status);
+        EXPECT_NE(status.error.find("damaged"), std::string::npos) << status.error;
+        EXPECT_NE(status.error.find(c.expected), std::string::npos) << status.error;
+        EXPECT_FALSE(nav.hasMesh());
+    }
+    // The untouched image, sealed the same way, loads: the checks refuse only what is wrong.
+    writeSealed(image_);
+    DetourNavigation nav;
+    const tp::NavStatus status = nav.loadCache(file_, input_);
+    EXPECT_TRUE(status) << status.error;
+}
+
+TEST_F(NavCache, TheWriterReplacesAPlantedLinkInsteadOfFollowingIt) {
+    const tp::NavBuildInput in = wallScene();
+    DetourNavigation nav;
+    ASSERT_TRUE(nav.build(in));
+    const fs::path victim = dir_ / "victim.txt";
+    std::ofstream(victim) << "keep me";
+    fs::create_directories(file_.parent_path());
+    fs::create_symlink(victim, file_);
+    // The old temporary name too: nothing may be written through a link there either.
+    fs::create_symlink(victim, fs::path(file_.string() + ".tmp"));
+    ASSERT_TRUE(nav.saveCache(file_));
+    std::ifstream kept(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_FALSE(fs::is_symlink(file_));
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    DetourNavigation again;
+    EXPECT_TRUE(again.loadCache(file_, wallScene()));
 }
 
 }  // namespace

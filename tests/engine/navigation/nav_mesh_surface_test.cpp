@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/physics/collider.h"
@@ -163,7 +164,11 @@ TEST_F(NavMeshSurfaceTest, TheCacheRoundTripsAndABadFileIsRebuilt) {
     EXPECT_FALSE(surface().meshStats().fromCache);
     EXPECT_EQ(surface().meshStats().polygons, first.polygons);
     EXPECT_EQ(logs.countContaining("NavMeshSurface /Levels/Meadow: navmesh cache not used"), 1);
+    EXPECT_EQ(logs.countContaining("moved to " + cache.file().string() + ".rejected"), 1);
     EXPECT_EQ(logs.countContaining("NavMeshSurface"), 1);
+    // The refused file is kept aside for a look, and a good cache took its place.
+    std::ifstream rejected(cache.file().string() + ".rejected");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(rejected), {}), "not a navmesh");
     reenable();
     EXPECT_TRUE(surface().meshStats().fromCache) << "the rebuilt mesh was saved again";
 
