@@ -53,8 +53,7 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
          "s.txt:1: joystick expects x and y from -1 to 1 and an optional duration in seconds"},
         {"1 joystick 0 1 -2",
          "s.txt:1: joystick expects x and y from -1 to 1 and an optional duration in seconds"},
-        {"1 button",
-         "s.txt:1: button expects one button name: Attack, Sprint, Super1, Super2"},
+        {"1 button", "s.txt:1: button expects one button name: Attack, Sprint, Super1, Super2"},
         {"1 button Atack",
          "s.txt:1: button expects one button name: Attack, Sprint, Super1, Super2; got "
          "\"Atack\""},
