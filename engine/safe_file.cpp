@@ -38,7 +38,10 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 // with errno set) and fills `temp` with its name.
 int createTemporary(const fs::path& file, std::string& temp) {
     const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
-    temp = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".tmp-XXXXXX";
+    temp = (folder / name).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd >= 0) ::fchmod(fd, 0600);
     return fd;
