@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -130,9 +131,14 @@ class World {
     void resume(RoutineEntry& entry);
     void armWait(RoutineEntry& entry);
     void sweepRoutines();
+    // Marks one routine stopped (counted for the next sweep).
+    void markStopped(RoutineEntry& entry);
+    // Sweeps now unless in a frame or a destruction is under way (which sweeps at its end).
+    void sweepSoon();
     void runHooks(Phase phase);
     void processDestruction();
     void destroyNow(const std::vector<SceneObject*>& roots);
+    void destroyTrees(const std::vector<SceneObject*>& roots);
     void copyTree(const SceneObject& source, SceneObject& target, RefRemap& remap,
                   std::vector<std::pair<const Component*, Component*>>& pairs);
 
@@ -146,6 +152,11 @@ class World {
     bool updateListDirty_ = false;
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<RoutineEntry> routines_;
+    // The ids of each object's routines in routines_, in start order: stopping the routines of
+    // one object (its destruction) looks at its own, not at every routine of the world.
+    std::unordered_map<const SceneObject*, std::vector<std::uint64_t>> routinesByObject_;
+    std::size_t stoppedRoutines_ = 0;  // stopped entries not yet swept
+    bool holdSweep_ = false;           // set while a destruction stops many objects' routines
     std::uint64_t nextRoutineId_ = 1;
     std::uint64_t nextObjectId_ = 1;
     struct DelayedDestroy {
