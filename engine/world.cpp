@@ -23,7 +23,10 @@ auto findRoutine(Entries& routines, std::uint64_t id) {
 }
 }  // namespace
 
-World::World() = default;
+World::World() {
+    static std::uint64_t worlds = 0;
+    serial_ = ++worlds;
+}
 
 World::~World() {
     // The world ending is every object's end: components hear onDisable and onDestroy, so

@@ -68,6 +68,8 @@ class World {
     // "/Root/Child/..." from the roots (first match in creation order).
     SceneObject* findByPath(std::string_view path) const;
     std::size_t objectCount() const { return objects_.size(); }
+    // Unique to this world among every world the process made (an address may be reused).
+    std::uint64_t serial() const { return serial_; }
 
     // --- time and frames -----------------------------------------------------------------
     const Time& time() const { return time_; }
@@ -142,6 +144,7 @@ class World {
     void copyTree(const SceneObject& source, SceneObject& target, RefRemap& remap,
                   std::vector<std::pair<const Component*, Component*>>& pairs);
 
+    std::uint64_t serial_;
     Time time_;
     InputState input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order

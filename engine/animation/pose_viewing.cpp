@@ -16,7 +16,7 @@ PoseViewing& viewing() {
 // The main camera's position, looked up once per frame of a world: every clip player of the
 // frame asks, and finding the main camera is a look over every camera.
 struct Eye {
-    const World* world = nullptr;
+    std::uint64_t world = 0;
     std::int64_t frame = -1;
     bool present = false;
     Vec3 position{0.0f};
@@ -25,8 +25,8 @@ struct Eye {
 const Eye& eyeOf(const World& world) {
     static Eye eye;
     const std::int64_t frame = world.time().frameCount;
-    if (eye.world != &world || eye.frame != frame) {
-        eye.world = &world;
+    if (eye.world != world.serial() || eye.frame != frame) {
+        eye.world = world.serial();
         eye.frame = frame;
         const Camera* camera = Camera::main();
         eye.present = camera != nullptr;
