@@ -5,7 +5,8 @@
 // same wander logic also runs as a bare loop over plain structs (no engine objects, the ground
 // read straight from the terrain's height samples), timed in the same iterations, which gives
 // the ratio. The physics alone is measured too: the same number of capsules moved straight
-// through the physics world. Run in a Release build.
+// through the physics world. Times are the main thread's CPU time (bench/thread_clock.h). Run in
+// a Release build.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "backends/bullet_physics/bullet_physics.h"
 #include "backends/detour_navigation/detour_navigation.h"
+#include "bench/thread_clock.h"
 #include "engine/animation/register_animation.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/navigation/register_navigation.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::ThreadClock;
 using tp::Vec3;
 
 constexpr double kStep = 1.0 / 60.0;

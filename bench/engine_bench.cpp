@@ -1,7 +1,8 @@
 // What the runtime costs per frame and per scene load: the update dispatch of many components
 // against the same work as a bare loop (with the state in the component, and with the position
 // in the object's transform), routine resumption, a world's teardown, and building a large
-// scene from JSON. Run in a Release build.
+// scene from JSON. Manually timed cases count the thread's CPU time (bench/thread_clock.h). Run
+// in a Release build.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/thread_clock.h"
 #include "engine/scene_data.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
@@ -78,7 +80,7 @@ struct BareLoop {
 // of the bare loop, timed apart and interleaved so that a busy machine slows both alike; the
 // reported time is the runtime's frame alone and vs_bare the ratio of the two.
 void BM_UpdateTenThousandComponents(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     DriftWorld drift;
     BareLoop bare;
     double runtimeSeconds = 0;
@@ -121,7 +123,7 @@ class PositionDrifter : public tp::Component {
 };
 
 void BM_UpdateWritesObjectPosition(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     tp::types().add<PositionDrifter>("BenchPositionDrifter");
     tp::World world;
     for (int i = 0; i < kComponents; ++i) {
@@ -226,7 +228,7 @@ BENCHMARK(BM_ThousandRoutinesScaledWaits)->Unit(benchmark::kMicrosecond);
 // animal's body and a part): what a level's end costs. Linear means ns_per_object stays put
 // from 1,000 to 30,000.
 void BM_TeardownWorld(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     tp::types().add<Ticker>("BenchTicker");
     const int count = static_cast<int>(state.range(0));
     double seconds = 0;
@@ -326,7 +328,7 @@ std::string thousandObjectScene() {
 // Parse, build and adopt (awake and onEnable of 1,960 components) into a fresh world; the
 // world's teardown is left out. parse_ms and build_adopt_ms split the time.
 void BM_LoadThousandObjectScene(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     tp::types().add<BenchMover>("BenchMover");
     tp::types().add<BenchLink>("BenchLink");
     const std::string text = thousandObjectScene();

@@ -14,6 +14,7 @@
 #include "backends/detour_navigation/detour_navigation.h"
 #include "backends/null_audio/null_audio.h"
 #include "backends/sqlite_store/sqlite_store.h"
+#include "bench/thread_clock.h"
 #include "engine/animation/pose_viewing.h"
 #include "engine/audio_listener.h"
 #include "engine/input/current_joystick.h"
@@ -50,6 +51,7 @@ void BM_SimulateLevel(benchmark::State& state) {
     const tp::PoseViewingScope viewing(tp::PoseViewing::Nobody);
     double simulated = 0;
     double real = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         tp::BulletPhysics physics;
@@ -74,10 +76,12 @@ void BM_SimulateLevel(benchmark::State& state) {
             world.step(kStep);  // the level wakes and its mesh is built
             state.ResumeTiming();
             const auto begin = std::chrono::steady_clock::now();
+            const auto cpuBegin = bench::ThreadClock::now();
             int frames = 0;
             for (; frames < kTimedFrames && !world.quitRequested(); ++frames)
                 world.step(kStep);
             real += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            cpu += std::chrono::duration<double>(bench::ThreadClock::now() - cpuBegin).count();
             simulated += frames * kStep;
             state.PauseTiming();
             bot.finish();
@@ -86,15 +90,17 @@ void BM_SimulateLevel(benchmark::State& state) {
     }
     GamePrefs::useStore(nullptr);
     state.counters["x_realtime"] = real > 0 ? simulated / real : 0;
+    // The same over the thread's own CPU time: what the wall clock shows on a core of its own.
+    state.counters["x_realtime_cpu"] = cpu > 0 ? simulated / cpu : 0;
 }
 BENCHMARK(BM_SimulateLevel)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Level start, cold: from the gameplay scene's file to the first frame in which the level is
 // playable (the level woken and its navigation mesh built, nothing cached), with a new store
-// and fresh physics and navigation worlds each time. Run it pinned to one core (taskset -c N):
-// the mesh builder then starts one worker, as it would on a one-core device.
+// and fresh physics and navigation worlds each time, in the thread's CPU time. Run it pinned to
+// one core (taskset -c N): the mesh builder then builds on this thread, as on a one-core device.
 void BM_LevelStartCold(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     const int level = static_cast<int>(state.range(0));
     tp::setStderrLogLevel(tp::LogLevel::Error);
     tp::registerAllComponentTypes();

@@ -29,6 +29,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_ != nullptr) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
+    world_->rootsStale_ = true;
     markMoved();
     if (keepWorldPose) {
         setPosition(worldPos);

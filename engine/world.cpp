@@ -47,6 +47,7 @@ World::~World() {
         o->inWorld_ = false;
     }
     objects_.clear();
+    roots_.clear();
 }
 
 // --- objects -----------------------------------------------------------------------------
@@ -70,6 +71,17 @@ std::shared_ptr<SceneObject> World::createStaged(std::string name) {
 void World::registerObject(const std::shared_ptr<SceneObject>& object) {
     object->inWorld_ = true;
     objects_.push_back(object);
+    rootsStale_ = true;
+}
+
+const std::vector<SceneObject*>& World::rootList() const {
+    if (rootsStale_) {
+        roots_.clear();
+        for (const auto& o : objects_)
+            if (o->parent_ == nullptr && o->inWorld_) roots_.push_back(o.get());
+        rootsStale_ = false;
+    }
+    return roots_;
 }
 
 void World::adoptStaged(const std::shared_ptr<SceneObject>& root) {
@@ -89,10 +101,7 @@ void World::adoptStaged(const std::shared_ptr<SceneObject>& root) {
 }
 
 std::vector<SceneObject*> World::roots() const {
-    std::vector<SceneObject*> out;
-    for (const auto& o : objects_)
-        if (o->parent_ == nullptr && o->inWorld_) out.push_back(o.get());
-    return out;
+    return rootList();
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag, bool includeInactive) const {
@@ -118,7 +127,7 @@ SceneObject* World::findByPath(std::string_view path) const {
     std::string_view rootName = path.substr(0, slash);
     std::string_view rest =
         slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    for (const auto& o : objects_) {
+    for (SceneObject* o : rootList()) {
         if (o->parent_ != nullptr || o->name_ != rootName || o->destroyRequested_ || !o->inWorld_)
             continue;
         if (SceneObject* found = o->findChild(rest)) return found;
@@ -566,6 +575,7 @@ void World::destroyTrees(const std::vector<SceneObject*>& roots) {
             order[i]->inWorld_ = false;
     }
     std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return !o->inWorld_; });
+    rootsStale_ = true;
     for (SceneObject* o : order) {
         o->children_.clear();
         o->parent_ = nullptr;

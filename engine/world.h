@@ -148,6 +148,11 @@ class World {
     Time time_;
     InputState input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
+    // The root objects in creation order, gathered again from objects_ after the tree changed
+    // (an object registered, destroyed or re-parented): lookups by path walk only these.
+    const std::vector<SceneObject*>& rootList() const;
+    mutable std::vector<SceneObject*> roots_;
+    mutable bool rootsStale_ = true;
     // Live, started components whose type has its own update (lateUpdate), in start order;
     // removal leaves nullptr until the end of the frame.
     std::vector<Component*> updateList_;

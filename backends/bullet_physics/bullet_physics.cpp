@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "backends/bullet_physics/character_mover.h"
@@ -146,6 +147,37 @@ int maskOf(int group) {
             return collision_groups::kSolidMask;
     }
 }
+
+// The highest point of the terrain's surface over the box [lowX, highX] x [lowZ, highZ] and a
+// cell around it: each triangle lies between its corner samples, so no point there is higher.
+// Nothing when the box is off the grid.
+std::optional<float> highestGroundUnder(const HeightGrid& grid, float lowX, float lowZ, float highX,
+                                        float highZ) {
+    const double s = grid.spacing();
+    const Vec3& o = grid.origin();
+    const auto clampIndex = [](double f, int size) {
+        return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(size - 1)));
+    };
+    const double fx0 = std::floor((lowX - o.x) / s) - 1, fx1 = std::ceil((highX - o.x) / s) + 1;
+    const double fz0 = std::floor((lowZ - o.z) / s) - 1, fz1 = std::ceil((highZ - o.z) / s) + 1;
+    // Written so that a NaN coordinate fails the test too.
+    if (!(fx1 >= 0 && fz1 >= 0 && fx0 <= grid.width() - 1 && fz0 <= grid.depth() - 1))
+        return std::nullopt;
+    const int ix0 = clampIndex(fx0, grid.width()), ix1 = clampIndex(fx1, grid.width());
+    const int iz0 = clampIndex(fz0, grid.depth()), iz1 = clampIndex(fz1, grid.depth());
+    const float* heights = grid.data();
+    float highest = heights[static_cast<std::size_t>(iz0) * grid.width() + ix0];
+    for (int iz = iz0; iz <= iz1; ++iz) {
+        const float* row = heights + static_cast<std::size_t>(iz) * grid.width();
+        for (int ix = ix0; ix <= ix1; ++ix)
+            highest = std::max(highest, row[ix]);
+    }
+    return o.y + highest;
+}
+
+// A shape whose lowest point is this far above the highest ground under it touches nothing
+// there by any of Bullet's counts (its margins and contact thresholds are a few centimetres).
+constexpr float kClearOfGround = 0.25f;
 
 }  // namespace
 
@@ -734,6 +766,20 @@ bool BulletPhysics::touching(std::uint32_t a, std::uint32_t b) const {
     for (const auto& [shape, other] : {std::pair(first, b), std::pair(second, a)}) {
         if (shape && shape->half == 0 && slots_[other].kind == Kind::Terrain && terrain_)
             return sphereReachesTerrain(*terrain_, shape->centre, shape->radius, distance);
+    }
+    // Any other shape over the terrain: a box riding on an animal (its health or its jaws) is
+    // usually well clear of the ground, which the height samples tell at once; Bullet's test
+    // of it against the heightfield costs a microsecond a triangle. Only where it may reach
+    // the ground does Bullet decide.
+    for (const std::uint32_t self : {a, b}) {
+        const std::uint32_t other = self == a ? b : a;
+        if (slots_[other].kind != Kind::Terrain || !terrain_ || slots_[self].kind == Kind::Terrain)
+            continue;
+        const btCollisionObject& object = *slots_[self].object;
+        btVector3 low, high;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+        const auto ground = highestGroundUnder(*terrain_, low.x(), low.z(), high.x(), high.z());
+        if (!ground || low.y() > *ground + kClearOfGround) return false;
     }
     TouchTest test(distance);
     world_->contactPairTest(slots_[a].object.get(), slots_[b].object.get(), test);
