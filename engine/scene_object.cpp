@@ -30,7 +30,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
     world_->rootsStale_ = true;
-    markMoved();
+    markMovedAlways();
     if (keepWorldPose) {
         setPosition(worldPos);
         setRotation(worldRot);
@@ -81,6 +81,9 @@ void SceneObject::refreshWorld() const {
     } else {
         worldPosition_ = parent_->transformPoint(localPosition_);
         worldRotation_ = parent_->rotation() * localRotation_;
+        // The parent is fresh now (a root: one of its children is), so its next change must
+        // reach the children again.
+        parent_->worldStale_ = false;
     }
     worldStale_ = false;
 }

@@ -83,11 +83,8 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         markMoved();
     }
     Vec3 position() const {
-        // A root's world values are its local ones; reading them freshens it all the same.
-        if (parent_ == nullptr) {
-            worldStale_ = false;
-            return localPosition_;
-        }
+        // A root's world values are its local ones.
+        if (parent_ == nullptr) return localPosition_;
         if (worldStale_) refreshWorld();
         return worldPosition_;
     }
@@ -98,10 +95,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
             setPositionUnderParent(worldPosition);
     }
     Quat rotation() const {
-        if (parent_ == nullptr) {
-            worldStale_ = false;
-            return localRotation_;
-        }
+        if (parent_ == nullptr) return localRotation_;
         if (worldStale_) refreshWorld();
         return worldRotation_;
     }
@@ -143,8 +137,22 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
     // Marks this object's world pose and its subtree's stale. A stale object's descendants are
     // all stale (a read freshens the ancestors first), so the walk stops at one already stale.
+    // A root caches nothing (its world values are its local ones), so each of its changes
+    // counts; its flag says that its descendants are all stale, until a child is read.
     void markMoved() {
+        if (parent_ == nullptr) {
+            if (worldStale_)
+                ++poseStamp_;
+            else
+                markMovedAlways();
+            return;
+        }
         if (worldStale_) return;
+        markMovedAlways();
+    }
+    // The same without the early stop: for a new place in the tree, where the flag of what was
+    // a root says nothing.
+    void markMovedAlways() {
         worldStale_ = true;
         ++poseStamp_;
         if (!children_.empty()) markChildrenMoved();

@@ -457,9 +457,22 @@ void World::step(double realSeconds) {
 
     // The lists may grow while they are walked (an update enabling a component): index, do
     // not iterate, and update only the entries there when the phase began.
+    // Components and their objects lie all over the heap: each is fetched a few entries ahead
+    // (the object once its component has arrived), so thousands of updates do not wait on
+    // memory one after another.
     const std::size_t n = updateList_.size();
-    for (std::size_t i = 0; i < n; ++i)
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(updateList_[i + 2 * kAhead]);
+        if (i + kAhead < n)
+            if (const Component* ahead = updateList_[i + kAhead]) {
+                // The object's transform spans its first two cache lines.
+                const char* object = reinterpret_cast<const char*>(ahead->object_);
+                __builtin_prefetch(object);
+                __builtin_prefetch(object + 64);
+            }
         if (Component* c = updateList_[i]; c != nullptr && c->live_) c->update();
+    }
     resumeRoutines(false);
     for (std::size_t i = 0; i < lateUpdateList_.size(); ++i)
         if (Component* c = lateUpdateList_[i]; c != nullptr && c->live_) c->lateUpdate();
