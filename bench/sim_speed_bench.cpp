@@ -97,10 +97,11 @@ BENCHMARK(BM_SimulateLevel)->DenseRange(1, 10)->Unit(benchmark::kMillisecond)->I
 
 // Level start, cold: from the gameplay scene's file to the first frame in which the level is
 // playable (the level woken and its navigation mesh built, nothing cached), with a new store
-// and fresh physics and navigation worlds each time, in the thread's CPU time. Run it pinned to
-// one core (taskset -c N): the mesh builder then builds on this thread, as on a one-core device.
+// and fresh physics and navigation worlds each time, in the process's CPU time (the mesh
+// builder's workers included). Run it pinned to one core (taskset -c N), as on a one-core
+// device.
 void BM_LevelStartCold(benchmark::State& state) {
-    using Clock = bench::ThreadClock;
+    using Clock = bench::ProcessClock;
     const int level = static_cast<int>(state.range(0));
     tp::setStderrLogLevel(tp::LogLevel::Error);
     tp::registerAllComponentTypes();

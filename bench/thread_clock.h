@@ -23,4 +23,19 @@ struct ThreadClock {
     }
 };
 
+// CPU time of the whole process, every thread's: for work that may run on worker threads (a
+// navigation mesh build), so that on one core it counts what the core spent.
+struct ProcessClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ProcessClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return time_point(duration(static_cast<rep>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec));
+    }
+};
+
 }  // namespace bench

@@ -137,18 +137,13 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
     // Marks this object's world pose and its subtree's stale. A stale object's descendants are
     // all stale (a read freshens the ancestors first), so the walk stops at one already stale.
-    // A root caches nothing (its world values are its local ones), so each of its changes
-    // counts; its flag says that its descendants are all stale, until a child is read.
+    // A root caches nothing (its world values are its local ones); its flag says that its
+    // descendants are all stale, until a child is read. The stamp counts every change.
     void markMoved() {
-        if (parent_ == nullptr) {
-            if (worldStale_)
-                ++poseStamp_;
-            else
-                markMovedAlways();
-            return;
-        }
+        ++poseStamp_;
         if (worldStale_) return;
-        markMovedAlways();
+        worldStale_ = true;
+        if (!children_.empty()) markChildrenMoved();
     }
     // The same without the early stop: for a new place in the tree, where the flag of what was
     // a root says nothing.
@@ -163,16 +158,17 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
     World* world_;
     std::uint64_t id_;
-    // The transform first and together: what a frame's updates touch most.
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
+    // The transform first and together: what a frame's updates touch most, the local values
+    // beside the flag and stamp each write of them updates.
     mutable bool worldStale_ = true;
     std::uint32_t poseStamp_ = 0;
     Vec3 localPosition_{0, 0, 0};
     Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
     mutable Vec3 worldPosition_{0, 0, 0};
     mutable Quat worldRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;

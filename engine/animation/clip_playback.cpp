@@ -261,7 +261,10 @@ void ClipPlayback::prefetchParts() const {
         if (part.object == nullptr) continue;
         const auto at = reinterpret_cast<std::uintptr_t>(part.object);
         __builtin_prefetch(reinterpret_cast<const void*>(at - 2 * sizeof(void*)));
-        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset), 1);
+        // The local values with the stale flag and stamp just before them: 48 bytes that may
+        // straddle two cache lines.
+        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset - 8), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset + 40), 1);
     }
 }
 
