@@ -148,21 +148,28 @@ int maskOf(int group) {
     }
 }
 
-// The highest point of the terrain's surface over the box [lowX, highX] x [lowZ, highZ] and a
-// cell around it: each triangle lies between its corner samples, so no point there is higher.
-// Nothing when the box is off the grid.
-std::optional<float> highestGroundUnder(const HeightGrid& grid, float lowX, float lowZ, float highX,
-                                        float highZ) {
+// A shape whose lowest point is this far above the highest ground within this distance of it
+// (sideways) touches nothing there by any of Bullet's counts: its margins and contact
+// thresholds are a few centimetres.
+constexpr float kClearOfGround = 0.25f;
+
+// The highest point of the terrain's surface over the box [lowX, highX] x [lowZ, highZ] widened
+// by kClearOfGround: the corner samples of every cell that reaches into it (each triangle lies
+// between its corners, so no point of it is higher). Nothing when the box is off the grid.
+std::optional<float> highestGroundNear(const HeightGrid& grid, float lowX, float lowZ, float highX,
+                                       float highZ) {
     const double s = grid.spacing();
     const Vec3& o = grid.origin();
-    const auto clampIndex = [](double f, int size) {
-        return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(size - 1)));
-    };
-    const double fx0 = std::floor((lowX - o.x) / s) - 1, fx1 = std::ceil((highX - o.x) / s) + 1;
-    const double fz0 = std::floor((lowZ - o.z) / s) - 1, fz1 = std::ceil((highZ - o.z) / s) + 1;
+    const double fx0 = std::floor((lowX - kClearOfGround - o.x) / s);
+    const double fx1 = std::floor((highX + kClearOfGround - o.x) / s) + 1;
+    const double fz0 = std::floor((lowZ - kClearOfGround - o.z) / s);
+    const double fz1 = std::floor((highZ + kClearOfGround - o.z) / s) + 1;
     // Written so that a NaN coordinate fails the test too.
     if (!(fx1 >= 0 && fz1 >= 0 && fx0 <= grid.width() - 1 && fz0 <= grid.depth() - 1))
         return std::nullopt;
+    const auto clampIndex = [](double f, int size) {
+        return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(size - 1)));
+    };
     const int ix0 = clampIndex(fx0, grid.width()), ix1 = clampIndex(fx1, grid.width());
     const int iz0 = clampIndex(fz0, grid.depth()), iz1 = clampIndex(fz1, grid.depth());
     const float* heights = grid.data();
@@ -174,10 +181,6 @@ std::optional<float> highestGroundUnder(const HeightGrid& grid, float lowX, floa
     }
     return o.y + highest;
 }
-
-// A shape whose lowest point is this far above the highest ground under it touches nothing
-// there by any of Bullet's counts (its margins and contact thresholds are a few centimetres).
-constexpr float kClearOfGround = 0.25f;
 
 }  // namespace
 
@@ -778,7 +781,7 @@ bool BulletPhysics::touching(std::uint32_t a, std::uint32_t b) const {
         const btCollisionObject& object = *slots_[self].object;
         btVector3 low, high;
         object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
-        const auto ground = highestGroundUnder(*terrain_, low.x(), low.z(), high.x(), high.z());
+        const auto ground = highestGroundNear(*terrain_, low.x(), low.z(), high.x(), high.z());
         if (!ground || low.y() > *ground + kClearOfGround) return false;
     }
     TouchTest test(distance);
