@@ -82,6 +82,13 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         localScale_ = s;
         markMoved();
     }
+    // All three local values at once, marked moved once (a clip player posing a part).
+    void setLocalPose(const Vec3& p, const Quat& q, const Vec3& s) {
+        localPosition_ = p;
+        localRotation_ = q;
+        localScale_ = s;
+        markMoved();
+    }
     Vec3 position() const {
         // A root's world values are its local ones.
         if (parent_ == nullptr) return localPosition_;

@@ -284,9 +284,10 @@ void ClipPlayback::applyPose() {
         const Part& part = parts_[i];
         const PartPose& p = pose_[i];
         const std::uint8_t channels = clips_->targets[i].channels;
-        if (channels & kChannelPosition) o->setLocalPosition(part.restPosition + p.offset);
-        if (channels & kChannelRotation) o->setLocalRotation(part.restRotation * p.rotation);
-        if (channels & kChannelScale) o->setLocalScale(part.restScale * p.scale);
+        o->setLocalPose(
+            channels & kChannelPosition ? part.restPosition + p.offset : o->localPosition(),
+            channels & kChannelRotation ? part.restRotation * p.rotation : o->localRotation(),
+            channels & kChannelScale ? part.restScale * p.scale : o->localScale());
     }
 }
 
