@@ -361,5 +361,26 @@ TEST(World, CachedWorldPosesFollowEveryChangeUpTheChain) {
     EXPECT_EQ(leaf->poseStamp(), still) << "reading is not moving";
 }
 
+TEST(World, PathLookupsFollowTheTreeAsItChanges) {
+    // Lookups by path walk a cached list of the roots: every change of the tree shows in the
+    // next lookup and in roots(), in creation order.
+    World w;
+    SceneObject* a = w.createObject("A");
+    SceneObject* b = w.createObject("B", a);
+    EXPECT_EQ(w.findByPath("/A/B"), b);
+    EXPECT_EQ(w.findByPath("/B"), nullptr);
+    b->setParent(nullptr);
+    EXPECT_EQ(w.findByPath("/B"), b);
+    EXPECT_EQ(w.roots(), (std::vector<SceneObject*>{a, b}));
+    b->setParent(a);
+    EXPECT_EQ(w.findByPath("/B"), nullptr);
+    SceneObject* copy = w.instantiate(*a);
+    EXPECT_EQ(w.roots(), (std::vector<SceneObject*>{a, copy}));
+    w.destroyImmediate(a);
+    EXPECT_EQ(w.findByPath("/A"), copy);
+    EXPECT_EQ(w.findByPath("/A/B"), copy->children().front());
+    EXPECT_EQ(w.roots(), std::vector<SceneObject*>{copy});
+}
+
 }  // namespace
 }  // namespace tp
