@@ -5,7 +5,8 @@
 // same wander logic also runs as a bare loop over plain structs (no engine objects, the ground
 // read straight from the terrain's height samples), timed in the same iterations, which gives
 // the ratio. The physics alone is measured too: the same number of capsules moved straight
-// through the physics world. Run in a Release build.
+// through the physics world. Times are the main thread's CPU time (bench/thread_clock.h). Run in
+// a Release build.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "backends/bullet_physics/bullet_physics.h"
 #include "backends/detour_navigation/detour_navigation.h"
+#include "bench/thread_clock.h"
 #include "engine/animation/register_animation.h"
 #include "engine/navigation/current_navigation.h"
 #include "engine/navigation/register_navigation.h"
@@ -34,7 +36,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = bench::ThreadClock;
 using tp::Vec3;
 
 constexpr double kStep = 1.0 / 60.0;
@@ -296,7 +298,10 @@ void runHerd(benchmark::State& state, bool pursuers) {
     state.counters["animal_updates_per_s"] = updates / engineSeconds;
     state.counters["ns_per_animal"] = engineSeconds * 1e9 / updates;
     state.counters["bare_ns_per_animal"] = bareSeconds * 1e9 / updates;
-    state.counters["vs_bare"] = engineSeconds / bareSeconds;
+    // The bare loop is the wander logic alone (no physics, no clips): this is the whole frame
+    // over logic only, not a like-for-like ratio (engine_bench's BM_UpdateWritesObjectPosition
+    // is that one).
+    state.counters["frame_vs_bare_logic_only"] = engineSeconds / bareSeconds;
     state.counters["physics_ms"] = herd.split.physics * 1e3 / frames;
     state.counters["update_ms"] = herd.split.updates * 1e3 / frames;
     state.counters["late_ms"] = herd.split.late * 1e3 / frames;
@@ -312,6 +317,42 @@ BENCHMARK(BM_Wanderers)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
+
+// How the frame grows with the herd at one density (one animal per 26 m^2, as a level has
+// them): 1,000, 10,000 and 100,000 wanderers on terrains of 163, 513 and 1,621 samples a side.
+// Linear growth keeps ns_per_animal the same.
+BENCHMARK(BM_Wanderers)
+    ->Name("BM_WanderersScaling")
+    ->Args({1000, 163})
+    ->Args({10000, 513})
+    ->Args({100000, 1621})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// The end of a herd's world: every animal's components hear onDisable and onDestroy, their
+// colliders leave the physics world and the objects go. Linear means ns_per_animal stays put.
+void BM_HerdTeardown(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        auto herd = std::make_unique<Herd>(count, false, 513);
+        const auto begin = Clock::now();
+        herd.reset();
+        const double s = std::chrono::duration<double>(Clock::now() - begin).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["ns_per_animal"] =
+        seconds * 1e9 / (static_cast<double>(state.iterations()) * count);
+}
+BENCHMARK(BM_HerdTeardown)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 void BM_Pursuers(benchmark::State& state) {
     runHerd(state, true);

@@ -1,6 +1,8 @@
 // What the runtime costs per frame and per scene load: the update dispatch of many components
-// against the same work as a bare loop, routine resumption, and building a large scene from
-// JSON. Run in a Release build.
+// against the same work as a bare loop (with the state in the component, and with the position
+// in the object's transform), routine resumption, a world's teardown, and building a large
+// scene from JSON. Manually timed cases count the thread's CPU time (bench/thread_clock.h). Run
+// in a Release build.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/thread_clock.h"
 #include "engine/scene_data.h"
 #include "engine/type_builder.h"
 #include "engine/world.h"
@@ -77,7 +80,7 @@ struct BareLoop {
 // of the bare loop, timed apart and interleaved so that a busy machine slows both alike; the
 // reported time is the runtime's frame alone and vs_bare the ratio of the two.
 void BM_UpdateTenThousandComponents(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     DriftWorld drift;
     BareLoop bare;
     double runtimeSeconds = 0;
@@ -100,6 +103,54 @@ void BM_UpdateTenThousandComponents(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kComponents);
 }
 BENCHMARK(BM_UpdateTenThousandComponents)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The like-for-like case: the drift's position is the object's own, so each update reads and
+// writes its transform as game code does (velocity and phase stay in the component). The bare
+// loop does the same arithmetic over a vector of the same three values.
+class PositionDrifter : public tp::Component {
+  public:
+    tp::Vec3 velocity{1, 0, 0.5f};
+    float phase = 0;
+    static void describe(tp::TypeBuilder<PositionDrifter>&) {}
+
+  protected:
+    void update() override {
+        const tp::Time& t = world().time();
+        velocity.y = std::sin(static_cast<float>(t.scaledTime) + phase);
+        tp::SceneObject& o = object();
+        o.setPosition(o.position() + velocity * t.deltaTime);
+    }
+};
+
+void BM_UpdateWritesObjectPosition(benchmark::State& state) {
+    using Clock = bench::ThreadClock;
+    tp::types().add<PositionDrifter>("BenchPositionDrifter");
+    tp::World world;
+    for (int i = 0; i < kComponents; ++i) {
+        auto* d = world.createObject("Drifter")->addComponent<PositionDrifter>();
+        d->phase = static_cast<float>(i) * 0.01f;
+    }
+    world.step(kStep);
+    BareLoop bare;
+    double runtimeSeconds = 0;
+    double bareSeconds = 0;
+    for (auto _ : state) {
+        const auto begin = Clock::now();
+        world.step(kStep);
+        const auto middle = Clock::now();
+        bare.frame();
+        const auto end = Clock::now();
+        const double frame = std::chrono::duration<double>(middle - begin).count();
+        runtimeSeconds += frame;
+        bareSeconds += std::chrono::duration<double>(end - middle).count();
+        state.SetIterationTime(frame);
+    }
+    const double components = static_cast<double>(state.iterations()) * kComponents;
+    state.counters["ns_per_component"] = runtimeSeconds * 1e9 / components;
+    state.counters["bare_ns_per_component"] = bareSeconds * 1e9 / components;
+    state.counters["vs_bare"] = runtimeSeconds / bareSeconds;
+}
+BENCHMARK(BM_UpdateWritesObjectPosition)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_BareLoopTenThousand(benchmark::State& state) {
     BareLoop bare;
@@ -173,6 +224,39 @@ void BM_ThousandRoutinesScaledWaits(benchmark::State& state) {
 }
 BENCHMARK(BM_ThousandRoutinesScaledWaits)->Unit(benchmark::kMicrosecond);
 
+// The end of a world of N objects, each with a child and a component running a routine (an
+// animal's body and a part): what a level's end costs. Linear means ns_per_object stays put
+// from 1,000 to 30,000.
+void BM_TeardownWorld(benchmark::State& state) {
+    using Clock = bench::ThreadClock;
+    tp::types().add<Ticker>("BenchTicker");
+    const int count = static_cast<int>(state.range(0));
+    double seconds = 0;
+    for (auto _ : state) {
+        auto world = std::make_unique<tp::World>();
+        for (int i = 0; i < count; ++i) {
+            tp::SceneObject* o = world->createObject("Animal");
+            world->createObject("Body", o);
+            auto* t = o->addComponent<Ticker>();
+            t->startRoutine(t->everySoOften(1.0 + i % 7));
+        }
+        world->step(kStep);
+        const auto begin = Clock::now();
+        world.reset();
+        const double s = std::chrono::duration<double>(Clock::now() - begin).count();
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["ns_per_object"] =
+        seconds * 1e9 / (static_cast<double>(state.iterations()) * count);
+}
+BENCHMARK(BM_TeardownWorld)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Two component types of a typical scene object: a mover with a few values and a link with
 // references to other objects and components.
 class BenchMover : public tp::Component {
@@ -244,7 +328,7 @@ std::string thousandObjectScene() {
 // Parse, build and adopt (awake and onEnable of 1,960 components) into a fresh world; the
 // world's teardown is left out. parse_ms and build_adopt_ms split the time.
 void BM_LoadThousandObjectScene(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
+    using Clock = bench::ThreadClock;
     tp::types().add<BenchMover>("BenchMover");
     tp::types().add<BenchLink>("BenchLink");
     const std::string text = thousandObjectScene();

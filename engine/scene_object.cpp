@@ -29,6 +29,8 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorldPose) {
     if (parent_ != nullptr) std::erase(parent_->children_, this);
     parent_ = parent;
     if (parent_ != nullptr) parent_->children_.push_back(this);
+    world_->rootsStale_ = true;
+    markMovedAlways();
     if (keepWorldPose) {
         setPosition(worldPos);
         setRotation(worldRot);
@@ -67,34 +69,39 @@ SceneObject* SceneObject::findChild(std::string_view relativePath) const {
     return const_cast<SceneObject*>(current);
 }
 
-Vec3 SceneObject::position() const {
-    if (parent_ == nullptr) return localPosition_;
-    return parent_->transformPoint(localPosition_);
+void SceneObject::markChildrenMoved() {
+    for (SceneObject* child : children_)
+        child->markMoved();
+}
+
+void SceneObject::refreshWorld() const {
+    if (parent_ == nullptr) {
+        worldPosition_ = localPosition_;
+        worldRotation_ = localRotation_;
+    } else {
+        worldPosition_ = parent_->transformPoint(localPosition_);
+        worldRotation_ = parent_->rotation() * localRotation_;
+        // The parent is fresh now (a root: one of its children is), so its next change must
+        // reach the children again.
+        parent_->worldStale_ = false;
+    }
+    worldStale_ = false;
 }
 
 Vec3 SceneObject::transformPoint(const Vec3& local) const {
     return position() + rotation() * (localScale_ * local);
 }
 
-void SceneObject::setPosition(const Vec3& worldPosition) {
-    if (parent_ == nullptr) {
-        localPosition_ = worldPosition;
-        return;
-    }
+void SceneObject::setPositionUnderParent(const Vec3& worldPosition) {
     const Vec3 rel = glm::inverse(parent_->rotation()) * (worldPosition - parent_->position());
     const Vec3 s = parent_->localScale_;
-    localPosition_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
-                      s.z != 0 ? rel.z / s.z : 0};
-}
-
-Quat SceneObject::rotation() const {
-    if (parent_ == nullptr) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    setLocalPosition(
+        {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
 }
 
 void SceneObject::setRotation(const Quat& worldRotation) {
-    localRotation_ =
-        parent_ == nullptr ? worldRotation : glm::inverse(parent_->rotation()) * worldRotation;
+    setLocalRotation(parent_ == nullptr ? worldRotation
+                                        : glm::inverse(parent_->rotation()) * worldRotation);
 }
 
 Vec3 SceneObject::eulerAngles() const {
@@ -131,6 +138,7 @@ Component* SceneObject::addComponent(std::shared_ptr<Component> component) {
     c->world_ = world_;
     if (c->type_ == nullptr) c->type_ = types().find(std::type_index(typeid(*c)));
     components_.push_back(std::move(component));
+    ++componentsStamp_;
     if (inWorld_) world_->syncComponent(*c);
     return c;
 }

@@ -64,15 +64,52 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     SceneObject* findChild(std::string_view relativePath) const;
 
     // Transform. Local values are relative to the parent; world values account for every parent.
+    // World values are cached: a change of a local value marks the object and its subtree
+    // stale, and the next read recomputes them from the parent's (the same arithmetic as a walk
+    // up the chain, so the values are identical).
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        markMoved();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = q; }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = q;
+        markMoved();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
-    Vec3 position() const;
-    void setPosition(const Vec3& worldPosition);
-    Quat rotation() const;
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        markMoved();
+    }
+    // All three local values at once, marked moved once (a clip player posing a part).
+    void setLocalPose(const Vec3& p, const Quat& q, const Vec3& s) {
+        localPosition_ = p;
+        localRotation_ = q;
+        localScale_ = s;
+        markMoved();
+    }
+    Vec3 position() const {
+        // A root's world values are its local ones.
+        if (parent_ == nullptr) return localPosition_;
+        if (worldStale_) refreshWorld();
+        return worldPosition_;
+    }
+    void setPosition(const Vec3& worldPosition) {
+        if (parent_ == nullptr)
+            setLocalPosition(worldPosition);
+        else
+            setPositionUnderParent(worldPosition);
+    }
+    Quat rotation() const {
+        if (parent_ == nullptr) return localRotation_;
+        if (worldStale_) refreshWorld();
+        return worldRotation_;
+    }
+    // Changes each time the world pose may have changed (this object or an ancestor moved) since
+    // it was last read: a reader that remembers it after reading the pose can skip the next read
+    // while it is the same.
+    std::uint32_t poseStamp() const { return poseStamp_; }
     void setRotation(const Quat& worldRotation);
     Vec3 eulerAngles() const;  // world rotation in degrees
     void setEulerAngles(const Vec3& degrees);
@@ -83,6 +120,9 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
 
     // Components, in the order they were added.
     const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+    // Changes whenever a component is added, marked destroyed or removed: a lookup cached with
+    // it stays right while it is the same.
+    std::uint32_t componentsStamp() const { return componentsStamp_; }
     template <class T>
     T* getComponent() const {
         for (const auto& c : components_)
@@ -102,8 +142,40 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     friend class World;
     friend class Component;
 
+    // Marks this object's world pose and its subtree's stale. A stale object's descendants are
+    // all stale (a read freshens the ancestors first), so the walk stops at one already stale.
+    // A root caches nothing (its world values are its local ones); its flag says that its
+    // descendants are all stale, until a child is read. The stamp counts every change.
+    void markMoved() {
+        ++poseStamp_;
+        if (worldStale_) return;
+        worldStale_ = true;
+        if (!children_.empty()) markChildrenMoved();
+    }
+    // The same without the early stop: for a new place in the tree, where the flag of what was
+    // a root says nothing.
+    void markMovedAlways() {
+        worldStale_ = true;
+        ++poseStamp_;
+        if (!children_.empty()) markChildrenMoved();
+    }
+    void markChildrenMoved();
+    void refreshWorld() const;
+    void setPositionUnderParent(const Vec3& worldPosition);
+
     World* world_;
     std::uint64_t id_;
+    // The transform first and together: what a frame's updates touch most, the local values
+    // beside the flag and stamp each write of them updates.
+    mutable bool worldStale_ = true;
+    std::uint32_t poseStamp_ = 0;
+    Vec3 localPosition_{0, 0, 0};
+    Quat localRotation_{1, 0, 0, 0};
+    Vec3 localScale_{1, 1, 1};
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;
+    mutable Vec3 worldPosition_{0, 0, 0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
@@ -113,11 +185,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     bool survives_ = false;
     bool destroyRequested_ = false;
     bool inWorld_ = false;
-    SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;
-    Vec3 localPosition_{0, 0, 0};
-    Quat localRotation_{1, 0, 0, 0};
-    Vec3 localScale_{1, 1, 1};
+    std::uint32_t componentsStamp_ = 0;
     std::vector<std::shared_ptr<Component>> components_;
 };
 

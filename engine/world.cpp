@@ -23,7 +23,10 @@ auto findRoutine(Entries& routines, std::uint64_t id) {
 }
 }  // namespace
 
-World::World() = default;
+World::World() {
+    static std::uint64_t worlds = 0;
+    serial_ = ++worlds;
+}
 
 World::~World() {
     // The world ending is every object's end: components hear onDisable and onDestroy, so
@@ -34,14 +37,17 @@ World::~World() {
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
+    routinesByObject_.clear();
     updateList_.clear();
     lateUpdateList_.clear();
     for (auto& o : objects_) {
         o->children_.clear();
         o->parent_ = nullptr;
+        o->markMoved();
         o->inWorld_ = false;
     }
     objects_.clear();
+    roots_.clear();
 }
 
 // --- objects -----------------------------------------------------------------------------
@@ -65,6 +71,17 @@ std::shared_ptr<SceneObject> World::createStaged(std::string name) {
 void World::registerObject(const std::shared_ptr<SceneObject>& object) {
     object->inWorld_ = true;
     objects_.push_back(object);
+    rootsStale_ = true;
+}
+
+const std::vector<SceneObject*>& World::rootList() const {
+    if (rootsStale_) {
+        roots_.clear();
+        for (const auto& o : objects_)
+            if (o->parent_ == nullptr && o->inWorld_) roots_.push_back(o.get());
+        rootsStale_ = false;
+    }
+    return roots_;
 }
 
 void World::adoptStaged(const std::shared_ptr<SceneObject>& root) {
@@ -84,10 +101,7 @@ void World::adoptStaged(const std::shared_ptr<SceneObject>& root) {
 }
 
 std::vector<SceneObject*> World::roots() const {
-    std::vector<SceneObject*> out;
-    for (const auto& o : objects_)
-        if (o->parent_ == nullptr && o->inWorld_) out.push_back(o.get());
-    return out;
+    return rootList();
 }
 
 std::vector<SceneObject*> World::findAllWithTag(std::string_view tag, bool includeInactive) const {
@@ -113,7 +127,7 @@ SceneObject* World::findByPath(std::string_view path) const {
     std::string_view rootName = path.substr(0, slash);
     std::string_view rest =
         slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    for (const auto& o : objects_) {
+    for (SceneObject* o : rootList()) {
         if (o->parent_ != nullptr || o->name_ != rootName || o->destroyRequested_ || !o->inWorld_)
             continue;
         if (SceneObject* found = o->findChild(rest)) return found;
@@ -147,6 +161,7 @@ void World::destroyImmediate(const std::vector<SceneObject*>& objects) {
 void World::destroyComponent(Component* component) {
     if (component == nullptr || component->destroyed_) return;
     component->destroyed_ = true;
+    ++component->object_->componentsStamp_;
     componentDestroyQueue_.push_back(component->weak_from_this());
 }
 
@@ -265,6 +280,7 @@ RoutineHandle World::startRoutine(Component& owner, Routine routine) {
     RoutineEntry entry{nextRoutineId_++, &owner, owner.object_, routine.release()};
     const std::uint64_t id = entry.id;
     routines_.push_back(entry);
+    routinesByObject_[entry.object].push_back(id);
     // Run synchronously up to the first wait, like any function call.
     resume(routines_.back());
     return RoutineHandle{id};
@@ -281,7 +297,7 @@ void World::resume(RoutineEntry& entryRef) {
     assert(it != routines_.end());
     it->running = false;
     if (h.done()) {
-        it->stopped = true;
+        markStopped(*it);
         return;
     }
     armWait(*it);
@@ -339,32 +355,54 @@ void World::resumeRoutines(bool endOfFramePhase) {
     sweepRoutines();
 }
 
+void World::markStopped(RoutineEntry& entry) {
+    if (entry.stopped) return;
+    entry.stopped = true;
+    ++stoppedRoutines_;
+}
+
+void World::sweepSoon() {
+    if (!inFrame_ && !holdSweep_) sweepRoutines();
+}
+
 void World::sweepRoutines() {
+    if (stoppedRoutines_ == 0) return;
     auto dead = [](const RoutineEntry& e) { return e.stopped && !e.running; };
-    for (auto& e : routines_)
-        if (dead(e) && e.handle) {
+    for (auto& e : routines_) {
+        if (!dead(e)) continue;
+        if (e.handle) {
             e.handle.destroy();
             e.handle = {};
         }
+        --stoppedRoutines_;
+        if (auto it = routinesByObject_.find(e.object); it != routinesByObject_.end()) {
+            std::erase(it->second, e.id);
+            if (it->second.empty()) routinesByObject_.erase(it);
+        }
+    }
     std::erase_if(routines_, dead);
 }
 
 void World::stopRoutine(RoutineHandle handle) {
-    for (auto& e : routines_)
-        if (e.id == handle.id) e.stopped = true;
-    if (!inFrame_) sweepRoutines();
+    if (auto it = findRoutine(routines_, handle.id); it != routines_.end()) markStopped(*it);
+    sweepSoon();
 }
 
 void World::stopRoutinesOf(const Component& owner) {
-    for (auto& e : routines_)
-        if (e.owner == &owner) e.stopped = true;
-    if (!inFrame_) sweepRoutines();
+    const auto ids = routinesByObject_.find(owner.object_);
+    if (ids == routinesByObject_.end()) return;
+    for (std::uint64_t id : ids->second)
+        if (auto it = findRoutine(routines_, id); it != routines_.end() && it->owner == &owner)
+            markStopped(*it);
+    sweepSoon();
 }
 
 void World::stopRoutinesOf(const SceneObject& object) {
-    for (auto& e : routines_)
-        if (e.object == &object) e.stopped = true;
-    if (!inFrame_) sweepRoutines();
+    const auto ids = routinesByObject_.find(&object);
+    if (ids == routinesByObject_.end()) return;
+    for (std::uint64_t id : ids->second)
+        if (auto it = findRoutine(routines_, id); it != routines_.end()) markStopped(*it);
+    sweepSoon();
 }
 
 std::size_t World::routineCount() const {
@@ -419,9 +457,22 @@ void World::step(double realSeconds) {
 
     // The lists may grow while they are walked (an update enabling a component): index, do
     // not iterate, and update only the entries there when the phase began.
+    // Components and their objects lie all over the heap: each is fetched a few entries ahead
+    // (the object once its component has arrived), so thousands of updates do not wait on
+    // memory one after another.
     const std::size_t n = updateList_.size();
-    for (std::size_t i = 0; i < n; ++i)
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n) __builtin_prefetch(updateList_[i + 2 * kAhead]);
+        if (i + kAhead < n)
+            if (const Component* ahead = updateList_[i + kAhead]) {
+                // The object's transform spans its first two cache lines.
+                const char* object = reinterpret_cast<const char*>(ahead->object_);
+                __builtin_prefetch(object);
+                __builtin_prefetch(object + 64);
+            }
         if (Component* c = updateList_[i]; c != nullptr && c->live_) c->update();
+    }
     resumeRoutines(false);
     for (std::size_t i = 0; i < lateUpdateList_.size(); ++i)
         if (Component* c = lateUpdateList_[i]; c != nullptr && c->live_) c->lateUpdate();
@@ -463,6 +514,7 @@ void World::processDestruction() {
             stopRoutinesOf(*c);
             if (c->awoken_) c->onDestroy();
             std::erase(c->object_->components_, c);
+            ++c->object_->componentsStamp_;
         }
         auto queue = std::move(destroyQueue_);
         destroyQueue_.clear();
@@ -485,6 +537,15 @@ void World::processDestruction() {
 }
 
 void World::destroyNow(const std::vector<SceneObject*>& roots) {
+    // The routines stopped on the way are swept once, at the end, not once per object.
+    const bool held = holdSweep_;
+    holdSweep_ = true;
+    destroyTrees(roots);
+    holdSweep_ = held;
+    sweepSoon();
+}
+
+void World::destroyTrees(const std::vector<SceneObject*>& roots) {
     // Every object of every tree stays alive until all are unlinked from each other and from
     // the world, even when one's onDestroy destroys another of the trees (or its own).
     std::vector<std::shared_ptr<SceneObject>> keep;
@@ -512,6 +573,7 @@ void World::destroyNow(const std::vector<SceneObject*>& roots) {
         for (std::size_t i = order.size(); i > first; --i) {
             SceneObject* o = order[i - 1];
             stopRoutinesOf(*o);
+            ++o->componentsStamp_;
             for (auto& c : o->components_) {
                 c->destroyed_ = true;
                 removeFromUpdateList(*c);
@@ -521,13 +583,16 @@ void World::destroyNow(const std::vector<SceneObject*>& roots) {
         }
         if (root->parent_ != nullptr) std::erase(root->parent_->children_, root);
         root->parent_ = nullptr;
+        root->markMoved();
         for (std::size_t i = first; i < order.size(); ++i)
             order[i]->inWorld_ = false;
     }
     std::erase_if(objects_, [](const std::shared_ptr<SceneObject>& o) { return !o->inWorld_; });
+    rootsStale_ = true;
     for (SceneObject* o : order) {
         o->children_.clear();
         o->parent_ = nullptr;
+        o->markMoved();
     }
 }
 
@@ -583,6 +648,7 @@ void World::copyTree(const SceneObject& source, SceneObject& target, RefRemap& r
         remap.components[c.get()] = copy.get();
         pairs.emplace_back(c.get(), copy.get());
         target.components_.push_back(std::move(copy));
+        ++target.componentsStamp_;
     }
     for (const SceneObject* child : source.children_) {
         auto childCopy = std::make_shared<SceneObject>(*this, child->name_);

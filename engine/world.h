@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/component.h"
@@ -67,6 +68,8 @@ class World {
     // "/Root/Child/..." from the roots (first match in creation order).
     SceneObject* findByPath(std::string_view path) const;
     std::size_t objectCount() const { return objects_.size(); }
+    // Unique to this world among every world the process made (an address may be reused).
+    std::uint64_t serial() const { return serial_; }
 
     // --- time and frames -----------------------------------------------------------------
     const Time& time() const { return time_; }
@@ -130,15 +133,26 @@ class World {
     void resume(RoutineEntry& entry);
     void armWait(RoutineEntry& entry);
     void sweepRoutines();
+    // Marks one routine stopped (counted for the next sweep).
+    void markStopped(RoutineEntry& entry);
+    // Sweeps now unless in a frame or a destruction is under way (which sweeps at its end).
+    void sweepSoon();
     void runHooks(Phase phase);
     void processDestruction();
     void destroyNow(const std::vector<SceneObject*>& roots);
+    void destroyTrees(const std::vector<SceneObject*>& roots);
     void copyTree(const SceneObject& source, SceneObject& target, RefRemap& remap,
                   std::vector<std::pair<const Component*, Component*>>& pairs);
 
+    std::uint64_t serial_;
     Time time_;
     InputState input_;
     std::vector<std::shared_ptr<SceneObject>> objects_;  // creation order
+    // The root objects in creation order, gathered again from objects_ after the tree changed
+    // (an object registered, destroyed or re-parented): lookups by path walk only these.
+    const std::vector<SceneObject*>& rootList() const;
+    mutable std::vector<SceneObject*> roots_;
+    mutable bool rootsStale_ = true;
     // Live, started components whose type has its own update (lateUpdate), in start order;
     // removal leaves nullptr until the end of the frame.
     std::vector<Component*> updateList_;
@@ -146,6 +160,11 @@ class World {
     bool updateListDirty_ = false;
     std::vector<std::weak_ptr<Component>> startQueue_;
     std::vector<RoutineEntry> routines_;
+    // The ids of each object's routines in routines_, in start order: stopping the routines of
+    // one object (its destruction) looks at its own, not at every routine of the world.
+    std::unordered_map<const SceneObject*, std::vector<std::uint64_t>> routinesByObject_;
+    std::size_t stoppedRoutines_ = 0;  // stopped entries not yet swept
+    bool holdSweep_ = false;           // set while a destruction stops many objects' routines
     std::uint64_t nextRoutineId_ = 1;
     std::uint64_t nextObjectId_ = 1;
     struct DelayedDestroy {

@@ -58,7 +58,7 @@ struct NavBuildSettings {
     float cellHeight = 0.1f;  // metres along y, > 0
     // Side of one square tile in metres; the tiles are built in parallel. 0 = one tile.
     float tileSize = 32.f;
-    // Worker threads for the build; 0 = one per hardware thread.
+    // Worker threads for the build; 0 = one per CPU the process may run on (its affinity).
     int threads = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include "apps/timberpaw/game_window.h"
 #include "apps/timberpaw/screenshot.h"
+#include "engine/animation/pose_viewing.h"
 #include "engine/time.h"
 #include "engine/world.h"
 
@@ -33,6 +34,8 @@ Result<std::int64_t> runGameLoop(const Options& options, GameLoop& loop) {
         return loop.window->play(world, loop.device, loop.ads, run);
     }
 
+    // Headless, nobody sees the animals' parts unless a picture is taken.
+    const PoseViewingScope viewing(shot ? PoseViewing::ByDistance : PoseViewing::Nobody);
     FixedClock clock(options.fixedStep);
     std::int64_t frames = 0;
     if (options.realtime && !shot) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "backends/bullet_physics/character_mover.h"
@@ -145,6 +146,40 @@ int maskOf(int group) {
         default:
             return collision_groups::kSolidMask;
     }
+}
+
+// A shape whose lowest point is this far above the highest ground within this distance of it
+// (sideways) touches nothing there by any of Bullet's counts: its margins and contact
+// thresholds are a few centimetres.
+constexpr float kClearOfGround = 0.25f;
+
+// The highest point of the terrain's surface over the box [lowX, highX] x [lowZ, highZ] widened
+// by kClearOfGround: the corner samples of every cell that reaches into it (each triangle lies
+// between its corners, so no point of it is higher). Nothing when the box is off the grid.
+std::optional<float> highestGroundNear(const HeightGrid& grid, float lowX, float lowZ, float highX,
+                                       float highZ) {
+    const double s = grid.spacing();
+    const Vec3& o = grid.origin();
+    const double fx0 = std::floor((lowX - kClearOfGround - o.x) / s);
+    const double fx1 = std::floor((highX + kClearOfGround - o.x) / s) + 1;
+    const double fz0 = std::floor((lowZ - kClearOfGround - o.z) / s);
+    const double fz1 = std::floor((highZ + kClearOfGround - o.z) / s) + 1;
+    // Written so that a NaN coordinate fails the test too.
+    if (!(fx1 >= 0 && fz1 >= 0 && fx0 <= grid.width() - 1 && fz0 <= grid.depth() - 1))
+        return std::nullopt;
+    const auto clampIndex = [](double f, int size) {
+        return static_cast<int>(std::clamp(f, 0.0, static_cast<double>(size - 1)));
+    };
+    const int ix0 = clampIndex(fx0, grid.width()), ix1 = clampIndex(fx1, grid.width());
+    const int iz0 = clampIndex(fz0, grid.depth()), iz1 = clampIndex(fz1, grid.depth());
+    const float* heights = grid.data();
+    float highest = heights[static_cast<std::size_t>(iz0) * grid.width() + ix0];
+    for (int iz = iz0; iz <= iz1; ++iz) {
+        const float* row = heights + static_cast<std::size_t>(iz) * grid.width();
+        for (int ix = ix0; ix <= ix1; ++ix)
+            highest = std::max(highest, row[ix]);
+    }
+    return o.y + highest;
 }
 
 }  // namespace
@@ -734,6 +769,20 @@ bool BulletPhysics::touching(std::uint32_t a, std::uint32_t b) const {
     for (const auto& [shape, other] : {std::pair(first, b), std::pair(second, a)}) {
         if (shape && shape->half == 0 && slots_[other].kind == Kind::Terrain && terrain_)
             return sphereReachesTerrain(*terrain_, shape->centre, shape->radius, distance);
+    }
+    // Any other shape over the terrain: a box riding on an animal (its health or its jaws) is
+    // usually well clear of the ground, which the height samples tell at once; Bullet's test
+    // of it against the heightfield costs a microsecond a triangle. Only where it may reach
+    // the ground does Bullet decide.
+    for (const std::uint32_t self : {a, b}) {
+        const std::uint32_t other = self == a ? b : a;
+        if (slots_[other].kind != Kind::Terrain || !terrain_ || slots_[self].kind == Kind::Terrain)
+            continue;
+        const btCollisionObject& object = *slots_[self].object;
+        btVector3 low, high;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), low, high);
+        const auto ground = highestGroundNear(*terrain_, low.x(), low.z(), high.x(), high.z());
+        if (!ground || low.y() > *ground + kClearOfGround) return false;
     }
     TouchTest test(distance);
     world_->contactPairTest(slots_[a].object.get(), slots_[b].object.get(), test);

@@ -2,6 +2,7 @@
 
 #include <DetourNavMeshBuilder.h>
 #include <Recast.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -357,6 +358,16 @@ Result<NavTileLayout> navTileLayout(const NavBuildInput& input) {
     return layoutOf(input, *planned);
 }
 
+int usableCpuCount() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof(mask), &mask) == 0) {
+        const int count = CPU_COUNT(&mask);
+        if (count > 0) return count;
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 Result<NavTileSet> buildNavTiles(const NavBuildInput& input) {
     auto planned = planBuild(input);
     if (!planned) return planned.error();
@@ -380,8 +391,8 @@ Result<NavTileSet> buildNavTiles(const NavBuildInput& input) {
                 buildTile(input, plan, boxes, i % plan.tilesX, i / plan.tilesX);
         }
     };
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    const int wanted = input.settings.threads > 0 ? input.settings.threads : std::max(1, hardware);
+    // More workers than the CPUs the process may use only take turns on them.
+    const int wanted = input.settings.threads > 0 ? input.settings.threads : usableCpuCount();
     const int threads = std::min(wanted, tileCount);
     if (threads <= 1) {
         work();

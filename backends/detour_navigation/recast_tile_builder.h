@@ -37,4 +37,9 @@ Result<NavTileLayout> navTileLayout(const NavBuildInput& input);
 // nothing at all is walkable. Tiles without walkable ground are left out.
 Result<NavTileSet> buildNavTiles(const NavBuildInput& input);
 
+// The CPUs this process may run on (its affinity mask, as taskset or a container's CPU set
+// leave it); the machine's thread count where the mask cannot be read. At least 1. A build with
+// NavBuildSettings::threads = 0 starts this many workers.
+int usableCpuCount();
+
 }  // namespace tp

@@ -121,7 +121,7 @@ void Animation::lateUpdate() {
     if (!ensureClips()) return;
     if (!playback_.partsBound()) playback_.bindParts(object());
     playback_.advance(object(), world().time().deltaTime);
-    playback_.applyPose();
+    playback_.applyPoseIfSeen(object());
 }
 
 }  // namespace tp

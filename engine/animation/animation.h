@@ -14,7 +14,8 @@
 // names are logged once per name and ignored.
 //
 // Each lateUpdate it advances by the frame's scaled time (nothing moves at time scale 0),
-// fires the animation events passed and writes the pose onto the parts; see
+// fires the animation events passed and writes the pose onto the parts (as often as somebody
+// may see them: engine/animation/pose_viewing.h); see
 // engine/animation/clip_playback.h for events, part binding and cost. Parts are bound at the
 // first lateUpdate, after every component of the frame has run start and update, so a model
 // built by its own component in awake or start is there; rebind() binds again after a model is

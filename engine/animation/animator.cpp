@@ -320,7 +320,7 @@ void Animator::lateUpdate() {
         playback_.advance(object(), dt);
         takeTransition();
     }
-    playback_.applyPose();
+    playback_.applyPoseIfSeen(object());
 }
 
 }  // namespace tp

@@ -1,5 +1,7 @@
 #include "engine/animation/clip_playback.h"
 
+#include "engine/animation/pose_viewing.h"
+
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "engine/component.h"
 #include "engine/log.h"
 #include "engine/reflection.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/scene_object.h"
 
 namespace tp {
@@ -28,6 +31,16 @@ SceneObject* findPart(SceneObject& owner, const std::string& path) {
         open.insert(open.end(), o->children().begin(), o->children().end());
     }
     return nullptr;
+}
+
+// Whether anything in the subtree is more than a mesh: such a part's pose is read by gameplay
+// (a collider, a script), not only seen.
+bool holdsMoreThanMeshes(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (dynamic_cast<const MeshRenderer*>(c.get()) == nullptr) return true;
+    for (const SceneObject* child : o.children())
+        if (holdsMoreThanMeshes(*child)) return true;
+    return false;
 }
 
 }  // namespace
@@ -53,6 +66,7 @@ void ClipPlayback::bindParts(SceneObject& owner) {
     if (!clips_) return;
     std::vector<Part> previous = std::move(parts_);
     parts_.assign(clips_->targets.size(), Part{});
+    partsRead_ = false;
     std::string missing;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
         SceneObject* o = findPart(owner, clips_->targets[i].path);
@@ -60,6 +74,7 @@ void ClipPlayback::bindParts(SceneObject& owner) {
             missing += (missing.empty() ? "" : ", ") + clips_->targets[i].path;
             continue;
         }
+        partsRead_ = partsRead_ || holdsMoreThanMeshes(*o);
         // A part bound before keeps the rest pose recorded then: it may be posed by now.
         if (i < previous.size() && !previous[i].alive.expired() && previous[i].object == o) {
             parts_[i] = previous[i];
@@ -246,8 +261,16 @@ void ClipPlayback::prefetchParts() const {
         if (part.object == nullptr) continue;
         const auto at = reinterpret_cast<std::uintptr_t>(part.object);
         __builtin_prefetch(reinterpret_cast<const void*>(at - 2 * sizeof(void*)));
-        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset), 1);
+        // The local values with the stale flag and stamp just before them: 48 bytes that may
+        // straddle two cache lines.
+        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset - 8), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(at + part.transformOffset + 40), 1);
     }
+}
+
+void ClipPlayback::applyPoseIfSeen(const SceneObject& owner) {
+    if (!dirty_ || !bound_) return;
+    if (partsRead_ || poseSeenThisFrame(owner)) applyPose();
 }
 
 void ClipPlayback::applyPose() {
@@ -261,9 +284,10 @@ void ClipPlayback::applyPose() {
         const Part& part = parts_[i];
         const PartPose& p = pose_[i];
         const std::uint8_t channels = clips_->targets[i].channels;
-        if (channels & kChannelPosition) o->setLocalPosition(part.restPosition + p.offset);
-        if (channels & kChannelRotation) o->setLocalRotation(part.restRotation * p.rotation);
-        if (channels & kChannelScale) o->setLocalScale(part.restScale * p.scale);
+        o->setLocalPose(
+            channels & kChannelPosition ? part.restPosition + p.offset : o->localPosition(),
+            channels & kChannelRotation ? part.restRotation * p.rotation : o->localRotation(),
+            channels & kChannelScale ? part.restScale * p.scale : o->localScale());
     }
 }
 

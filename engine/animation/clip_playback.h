@@ -80,6 +80,11 @@ class ClipPlayback {
     void advance(SceneObject& owner, double seconds);
     // Writes the current pose onto the bound parts when it changed since the last write.
     void applyPose();
+    // The same when somebody may see the pose this frame or gameplay reads the parts
+    // (engine/animation/pose_viewing.h); otherwise the write waits, the pose kept pending.
+    void applyPoseIfSeen(const SceneObject& owner);
+    // Whether a bound part (or anything under it) carries a component other than a mesh.
+    bool partsReadByGameplay() const { return partsRead_; }
     // The pose last computed, one entry per target.
     const std::vector<PartPose>& pose() const { return pose_; }
 
@@ -109,6 +114,7 @@ class ClipPlayback {
     std::shared_ptr<const ClipSet> clips_;
     std::vector<Part> parts_;
     bool bound_ = false;
+    bool partsRead_ = false;
     std::vector<PartPose> pose_;      // what the parts show
     std::vector<PartPose> fadeFrom_;  // the pose frozen when a fade began
     std::vector<std::uint8_t> eventWarned_;

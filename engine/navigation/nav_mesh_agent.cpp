@@ -12,13 +12,33 @@
 
 namespace tp {
 
+// Agents in the order they were first enabled. Components are made and destroyed on the main
+// thread only, which is what keeps a plain vector safe. An agent that goes leaves a hole,
+// closed at the next look at the list: a level of many agents ends in one pass over it instead
+// of one pass per agent.
+struct NavMeshAgentRegistry {
+    std::vector<NavMeshAgent*> ordered;
+    std::size_t holes = 0;
+
+    static NavMeshAgentRegistry& get() {
+        static NavMeshAgentRegistry agents;
+        return agents;
+    }
+    std::vector<NavMeshAgent*>& live() {
+        if (holes > 0) {
+            std::erase(ordered, nullptr);
+            for (std::size_t i = 0; i < ordered.size(); ++i)
+                ordered[i]->registryIndex_ = i;
+            holes = 0;
+        }
+        return ordered;
+    }
+};
+
 namespace {
 
-// Agents in the order they were first enabled. Components are made and destroyed on the main
-// thread only, which is what keeps a plain vector safe.
 std::vector<NavMeshAgent*>& registry() {
-    static std::vector<NavMeshAgent*> agents;
-    return agents;
+    return NavMeshAgentRegistry::get().live();
 }
 
 // Below this speed an agent counts as standing: its rotation is then written only when it turns.
@@ -90,13 +110,17 @@ void NavMeshAgent::releaseAgent() {
 void NavMeshAgent::unregisterAgent() {
     if (!registered_) return;
     registered_ = false;
-    std::erase(registry(), this);
+    NavMeshAgentRegistry& agents = NavMeshAgentRegistry::get();
+    agents.ordered[registryIndex_] = nullptr;
+    ++agents.holes;
 }
 
 void NavMeshAgent::onEnable() {
     if (!registered_) {
         registered_ = true;
-        registry().push_back(this);
+        std::vector<NavMeshAgent*>& agents = registry();
+        registryIndex_ = agents.size();
+        agents.push_back(this);
     }
     if (world_ == nullptr) {
         createAgent();

@@ -130,7 +130,9 @@ class NavMeshAgent : public Component {
 
     NavAgentId id_;
     NavigationWorld* world_ = nullptr;  // where id_ lives; nullptr = no agent
+    friend struct NavMeshAgentRegistry;
     bool registered_ = false;
+    std::size_t registryIndex_ = 0;  // where the agent stands in all(), while registered
     bool stopped_ = false;
     bool updateUpAxis_ = true;
     Vec3 destination_{0.0f};

@@ -13,7 +13,16 @@ void Collider::setTrigger(bool trigger) {
 }
 
 bool Collider::wantsCollider() const {
-    return isTrigger_ || object().getComponent<CharacterMover>() == nullptr;
+    if (isTrigger_) return true;
+    // Asked at every physics sync: the object's components are searched again only after they
+    // changed.
+    const std::uint32_t stamp = object().componentsStamp();
+    if (!moverKnown_ || stamp != seenComponentsStamp_) {
+        hasMover_ = object().getComponent<CharacterMover>() != nullptr;
+        seenComponentsStamp_ = stamp;
+        moverKnown_ = true;
+    }
+    return !hasMover_;
 }
 
 Pose Collider::worldPose() const {
@@ -23,6 +32,8 @@ Pose Collider::worldPose() const {
 
 ColliderId Collider::createCollider(PhysicsWorld& world, const ColliderInfo& info) {
     lastPose_ = worldPose();
+    seenPoseStamp_ = object().poseStamp();
+    poseSeen_ = true;
     ColliderDesc desc;
     desc.shape = shape();
     desc.position = lastPose_.position;
@@ -34,8 +45,12 @@ ColliderId Collider::createCollider(PhysicsWorld& world, const ColliderInfo& inf
 
 void Collider::syncPose(PhysicsWorld& world, ColliderId id) {
     // Only a collider that really moved is handed over: a moved collider costs the physics
-    // step a broadphase query, and most of a level's colliders never move.
+    // step a broadphase query, and most of a level's colliders never move. Their objects'
+    // pose stamps say so without a look at the pose.
+    if (poseSeen_ && object().poseStamp() == seenPoseStamp_) return;
     const Pose pose = worldPose();
+    seenPoseStamp_ = object().poseStamp();
+    poseSeen_ = true;
     if (pose.position == lastPose_.position && pose.rotation == lastPose_.rotation) return;
     lastPose_ = pose;
     world.setPose(id, pose.position, pose.rotation);

@@ -29,7 +29,10 @@ class Collider : public PhysicsBody {
   public:
     const Vec3& center() const { return center_; }
     // Takes effect at the next physics sync.
-    void setCenter(const Vec3& center) { center_ = center; }
+    void setCenter(const Vec3& center) {
+        center_ = center;
+        poseSeen_ = false;
+    }
     bool isTrigger() const { return isTrigger_; }
     void setTrigger(bool trigger);
 
@@ -54,6 +57,13 @@ class Collider : public PhysicsBody {
     Vec3 center_{0.0f};
     bool isTrigger_ = false;
     Pose lastPose_;  // what the physics world was last given
+    // The object's pose stamp when lastPose_ was read: while it is the same nothing moved.
+    std::uint32_t seenPoseStamp_ = 0;
+    bool poseSeen_ = false;
+    // Whether the object has a CharacterMover, as of its components stamp.
+    mutable std::uint32_t seenComponentsStamp_ = 0;
+    mutable bool moverKnown_ = false;
+    mutable bool hasMover_ = false;
 };
 
 }  // namespace tp

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,107 @@ TEST(World, TransformComposesParentAndChild) {
     EXPECT_NEAR(e.x, 30, 1e-3);
     EXPECT_NEAR(e.y, 200, 1e-3);
     EXPECT_NEAR(e.z, 10, 1e-3);
+}
+
+// The world pose walked up the parent chain, with nothing cached: what a cached read must equal
+// bit for bit.
+struct WalkedPose {
+    Vec3 position;
+    Quat rotation;
+};
+WalkedPose walkUp(const SceneObject& o) {
+    if (o.parent() == nullptr) return {o.localPosition(), o.localRotation()};
+    const WalkedPose p = walkUp(*o.parent());
+    return {p.position + p.rotation * (o.parent()->localScale() * o.localPosition()),
+            p.rotation * o.localRotation()};
+}
+
+TEST(World, CachedWorldPosesFollowEveryChangeUpTheChain) {
+    // A chain of three under a root, read after each kind of change at each level: the cached
+    // values equal a fresh walk exactly, and an object's pose stamp moves whenever its world
+    // pose may have changed (an ancestor's move included) and not when nothing moved.
+    World w;
+    SceneObject* root = w.createObject("Root");
+    SceneObject* mid = w.createObject("Mid", root);
+    SceneObject* leaf = w.createObject("Leaf", mid);
+    SceneObject* other = w.createObject("Other");
+    root->setPosition({3, 1, -2});
+    root->setEulerAngles({0, 40, 0});
+    mid->setLocalPosition({0, 2, 1});
+    mid->setLocalScale({2, 1, 0.5f});
+    leaf->setLocalPosition({1, 0, 3});
+    leaf->setLocalRotation(quatFromEuler({10, 0, 20}));
+    other->setPosition({-5, 0, 4});
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"the root moves",
+         [&] {
+             root->setPosition({7, 0, 1});
+         }},
+        {"the root turns",
+         [&] {
+             root->setEulerAngles({0, 130, 5});
+         }},
+        {"the middle's scale",
+         [&] {
+             mid->setLocalScale({1, 3, 1});
+         }},
+        {"the middle set in world space",
+         [&] {
+             mid->setPosition({0, 4, 0});
+         }},
+        {"the leaf turned in world space",
+         [&] {
+             leaf->setRotation(quatFromEuler({0, 0, 90}));
+         }},
+        {"the middle under another root, pose kept", [&] { mid->setParent(other, true); }},
+        {"the middle under the first root, pose not kept", [&] { mid->setParent(root, false); }},
+        {"the middle made a root", [&] { mid->setParent(nullptr, true); }},
+        {"the middle back under the root", [&] { mid->setParent(root, true); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        for (SceneObject* o : {root, mid, leaf, other})
+            (void)o->position();  // every cache fresh before the change
+        const std::uint32_t leafStamp = leaf->poseStamp();
+        const std::uint32_t otherStamp = other->poseStamp();
+        change.apply();
+        for (SceneObject* o : {leaf, mid, root}) {
+            const WalkedPose walked = walkUp(*o);
+            EXPECT_EQ(o->position(), walked.position) << o->name();
+            EXPECT_EQ(o->rotation(), walked.rotation) << o->name();
+        }
+        EXPECT_NE(leaf->poseStamp(), leafStamp) << "the leaf sits under whatever changed";
+        EXPECT_EQ(other->poseStamp(), otherStamp) << "nothing moved the other root";
+    }
+    const std::uint32_t still = leaf->poseStamp();
+    (void)leaf->position();
+    EXPECT_EQ(leaf->poseStamp(), still) << "reading is not moving";
+}
+
+TEST(World, PathLookupsFollowTheTreeAsItChanges) {
+    // Lookups by path walk a cached list of the roots: every change of the tree shows in the
+    // next lookup and in roots(), in creation order.
+    World w;
+    SceneObject* a = w.createObject("A");
+    SceneObject* b = w.createObject("B", a);
+    EXPECT_EQ(w.findByPath("/A/B"), b);
+    EXPECT_EQ(w.findByPath("/B"), nullptr);
+    b->setParent(nullptr);
+    EXPECT_EQ(w.findByPath("/B"), b);
+    EXPECT_EQ(w.roots(), (std::vector<SceneObject*>{a, b}));
+    b->setParent(a);
+    EXPECT_EQ(w.findByPath("/B"), nullptr);
+    SceneObject* copy = w.instantiate(*a);
+    EXPECT_EQ(w.roots(), (std::vector<SceneObject*>{a, copy}));
+    w.destroyImmediate(a);
+    EXPECT_EQ(w.findByPath("/A"), copy);
+    EXPECT_EQ(w.findByPath("/A/B"), copy->children().front());
+    EXPECT_EQ(w.roots(), std::vector<SceneObject*>{copy});
 }
 
 }  // namespace

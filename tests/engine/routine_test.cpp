@@ -140,6 +140,82 @@ TEST(Routine, DestroyStopsRoutinesAndStopByHandle) {
     EXPECT_EQ(g.world.routineCount(), 0u);
 }
 
+// What a counting routine did, kept outside its component (which may be gone).
+struct Tally {
+    int resumes = 0;
+    bool ended = false;  // the routine's frame was destroyed
+};
+
+class Counter : public Component {
+  public:
+    static void describe(TypeBuilder<Counter>&) {}
+    Routine tick(Tally& tally) {
+        struct Ends {
+            Tally* tally;
+            ~Ends() { tally->ended = true; }
+        } ends{&tally};
+        while (true) {
+            co_await nextFrame();
+            ++tally.resumes;
+        }
+    }
+};
+
+TEST(Routine, EachDestructionStopsItsOwnRoutinesAndNoOthers) {
+    // Many objects run routines, on themselves and on a child; between frames some trees go at
+    // once, one object loses one of its two components, and one object is destroyed in a
+    // frame. Exactly their routines stop, their frames destroyed by the end of the destruction,
+    // and every other keeps running.
+    types().add<Counter>("Counter");
+    constexpr std::size_t kAnimals = 40;
+    // Before the world: its end destroys the frames still running, which write here.
+    std::vector<Tally> own(kAnimals), part(kAnimals);
+    Tally second;
+    World world;
+    std::vector<SceneObject*> animals;
+    Counter* ownOfFive = nullptr;
+    for (std::size_t i = 0; i < kAnimals; ++i) {
+        SceneObject* o = world.createObject("Animal" + std::to_string(i));
+        auto* c = o->addComponent<Counter>();
+        auto* p = world.createObject("Part", o)->addComponent<Counter>();
+        c->startRoutine(c->tick(own[i]));
+        p->startRoutine(p->tick(part[i]));
+        animals.push_back(o);
+        if (i == 5) ownOfFive = c;
+    }
+    auto* extra = animals[5]->addComponent<Counter>();
+    extra->startRoutine(extra->tick(second));
+    world.step(kStep);
+    ASSERT_EQ(world.routineCount(), 81u);
+
+    std::vector<SceneObject*> doomed;
+    for (std::size_t i = 0; i < kAnimals; i += 4)
+        doomed.push_back(animals[i]);
+    world.destroyImmediate(doomed);
+    EXPECT_EQ(world.routineCount(), 61u);
+    for (std::size_t i = 0; i < kAnimals; i += 4) {
+        EXPECT_TRUE(own[i].ended) << i;
+        EXPECT_TRUE(part[i].ended) << i;
+    }
+    world.destroyComponent(ownOfFive);
+    world.destroy(animals[7]);
+    world.step(kStep);
+    EXPECT_EQ(world.routineCount(), 58u);
+    EXPECT_TRUE(own[5].ended);
+    EXPECT_TRUE(own[7].ended && part[7].ended);
+    for (int i = 0; i < 3; ++i)
+        world.step(kStep);
+    EXPECT_EQ(second.resumes, 5);
+    EXPECT_FALSE(second.ended);
+    EXPECT_EQ(part[5].resumes, 5);
+    for (std::size_t i = 1; i < kAnimals; ++i) {
+        if (i % 4 == 0 || i == 5 || i == 7) continue;
+        EXPECT_EQ(own[i].resumes, 5) << i;
+        EXPECT_EQ(part[i].resumes, 5) << i;
+        EXPECT_FALSE(own[i].ended || part[i].ended) << i;
+    }
+}
+
 TEST(Routine, StartingOnInactiveObjectDoesNothing) {
     Fixture f;
     f.waiter->object().setActive(false);

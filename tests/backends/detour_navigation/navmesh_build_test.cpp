@@ -1,5 +1,6 @@
 // Building the navmesh: what it covers, how bad input fails, tiles and threads, and the cache.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <cstddef>
@@ -9,11 +10,13 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "backends/detour_navigation/detour_navigation.h"
 #include "backends/detour_navigation/nav_input_key.h"
 #include "backends/detour_navigation/navmesh_cache.h"
+#include "backends/detour_navigation/recast_tile_builder.h"
 #include "engine/trace.h"
 #include "tests/backends/detour_navigation/nav_scenes.h"
 
@@ -147,6 +150,37 @@ TEST(NavmeshBuild, TilesAndThreadsGiveTheSameNavigation) {
     ASSERT_EQ(p1.corners.size(), p4.corners.size());
     for (std::size_t i = 0; i < p1.corners.size(); ++i)
         EXPECT_EQ(p1.corners[i], p4.corners[i]);
+}
+
+TEST(NavmeshBuild, DefaultWorkersFollowTheCpusTheProcessMayUse) {
+    // A thread pinned to two CPUs (as taskset or a container leaves a process) counts two, not
+    // the machine's cores; a build from there still gives the same mesh as one thread.
+    std::thread pinned([] {
+        cpu_set_t all;
+        ASSERT_EQ(sched_getaffinity(0, sizeof(all), &all), 0);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        int kept = 0;
+        for (int cpu = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu)
+            if (CPU_ISSET(cpu, &all)) {
+                CPU_SET(cpu, &two);
+                ++kept;
+            }
+        ASSERT_EQ(sched_setaffinity(0, sizeof(two), &two), 0);
+        EXPECT_EQ(tp::usableCpuCount(), kept);
+
+        tp::NavBuildInput in = boxScene();
+        in.settings.tileSize = 10;
+        in.settings.threads = 0;
+        DetourNavigation pinnedBuild;
+        ASSERT_TRUE(pinnedBuild.build(in));
+        in.settings.threads = 1;
+        DetourNavigation oneThread;
+        ASSERT_TRUE(oneThread.build(in));
+        EXPECT_EQ(pinnedBuild.meshStats().polygons, oneThread.meshStats().polygons);
+    });
+    pinned.join();
+    EXPECT_GE(tp::usableCpuCount(), 1);
 }
 
 class NavCache : public ::testing::Test {
