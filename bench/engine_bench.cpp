@@ -76,18 +76,17 @@ struct BareLoop {
     }
 };
 
-// One frame of the runtime with 10,000 updating components. Each iteration also runs one frame
-// of the bare loop, timed apart and interleaved so that a busy machine slows both alike; the
-// reported time is the runtime's frame alone and vs_bare the ratio of the two.
-void BM_UpdateTenThousandComponents(benchmark::State& state) {
+// Steps `world` one frame per iteration, each followed by one frame of the bare loop, timed
+// apart and interleaved so that a busy machine slows both alike; the reported time is the
+// runtime's frame alone and vs_bare the ratio of the two.
+void stepAgainstBare(benchmark::State& state, tp::World& world) {
     using Clock = bench::ThreadClock;
-    DriftWorld drift;
     BareLoop bare;
     double runtimeSeconds = 0;
     double bareSeconds = 0;
     for (auto _ : state) {
         const auto begin = Clock::now();
-        drift.world.step(kStep);
+        world.step(kStep);
         const auto middle = Clock::now();
         bare.frame();
         const auto end = Clock::now();
@@ -101,6 +100,12 @@ void BM_UpdateTenThousandComponents(benchmark::State& state) {
     state.counters["bare_ns_per_component"] = bareSeconds * 1e9 / components;
     state.counters["vs_bare"] = runtimeSeconds / bareSeconds;
     state.SetItemsProcessed(state.iterations() * kComponents);
+}
+
+// One frame of the runtime with 10,000 updating components, against the bare loop.
+void BM_UpdateTenThousandComponents(benchmark::State& state) {
+    DriftWorld drift;
+    stepAgainstBare(state, drift.world);
 }
 BENCHMARK(BM_UpdateTenThousandComponents)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -123,7 +128,6 @@ class PositionDrifter : public tp::Component {
 };
 
 void BM_UpdateWritesObjectPosition(benchmark::State& state) {
-    using Clock = bench::ThreadClock;
     tp::types().add<PositionDrifter>("BenchPositionDrifter");
     tp::World world;
     for (int i = 0; i < kComponents; ++i) {
@@ -131,24 +135,7 @@ void BM_UpdateWritesObjectPosition(benchmark::State& state) {
         d->phase = static_cast<float>(i) * 0.01f;
     }
     world.step(kStep);
-    BareLoop bare;
-    double runtimeSeconds = 0;
-    double bareSeconds = 0;
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        world.step(kStep);
-        const auto middle = Clock::now();
-        bare.frame();
-        const auto end = Clock::now();
-        const double frame = std::chrono::duration<double>(middle - begin).count();
-        runtimeSeconds += frame;
-        bareSeconds += std::chrono::duration<double>(end - middle).count();
-        state.SetIterationTime(frame);
-    }
-    const double components = static_cast<double>(state.iterations()) * kComponents;
-    state.counters["ns_per_component"] = runtimeSeconds * 1e9 / components;
-    state.counters["bare_ns_per_component"] = bareSeconds * 1e9 / components;
-    state.counters["vs_bare"] = runtimeSeconds / bareSeconds;
+    stepAgainstBare(state, world);
 }
 BENCHMARK(BM_UpdateWritesObjectPosition)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
