@@ -715,13 +715,7 @@ def wolf(i):
                     "walkSpeed": w["walk"], "sprintSpeed": w["sprint"], "maxHealth": w["health"],
                     "onDeath": [call("LevelFailedFor", HURT_TOO_BADLY,
                                      component="GamePlayManager")]}},
-                # The wolf lies at its start point while the story is read and gets up when
-                # the task starts (the story's OK button starts its locomotion).
-                {"type": "Animator", "fields": {
-                    "clips": "animation/wolf.json", "defaultState": "Rest",
-                    "states": [{"name": "Rest", "clip": "rest"}, {"name": "Idle", "clip": "idle"}],
-                    "transitions": [{"from": "Rest", "to": "Idle", "bool": "isStarted",
-                                     "fade": 0.5}]}},
+                wolf_animator(),
                 slope_alignment(1.2),
                 {"type": "waterEffect", "fields": {"waterSplash": "Splash"}}],
             "children": wolf_model(i) + [splash(),
@@ -729,6 +723,48 @@ def wolf(i):
                  "transform": {"position": [0, 0.6, 0.9 * s]},
                  "components": [{"type": "BoxCollider", "fields": {
                      "size": [0.8, 0.8, 0.8], "isTrigger": True}}]}]}
+
+
+# Metres per second the feet of the wolf's gait clips cover at the clips' own rate (a stride
+# of two swings of the 0.6 m legs: 25 degrees each way over 0.4 s walking, 45 degrees over
+# 0.21 s running); the gait plays at ground speed over this, so the feet do not slide.
+WALK_STRIDE_SPEED = 1.3
+RUN_STRIDE_SPEED = 4.0
+# Ground speeds between the gaits, with a gap so a speed near one does not flicker.
+WALK_FROM, WALK_UNTIL = 0.15, 0.08
+RUN_FROM, RUN_UNTIL = 2.6, 2.2
+
+
+def wolf_animator():
+    """The wolf lies at its start point while the story is read and gets up when the task
+    starts (the story's OK button starts its locomotion); then its gait follows the ground
+    speed its AnimalCharacter reports, a strike plays the attack and death the fall."""
+    def gait(name, clip, stride):
+        return {"name": name, "clip": clip, "speedParameter": "speed", "strideSpeed": stride}
+
+    def speed(frm, to, **cond):
+        return dict({"from": frm, "to": to, "float": "speed", "fade": 0.2}, **cond)
+
+    after_attack = [dict({"from": "Attack", "to": to, "exitTime": 1, "fade": 0.2}, **cond)
+                    for to, cond in (("Run", {"float": "speed", "greater": RUN_FROM}),
+                                     ("Walk", {"float": "speed", "greater": WALK_FROM}),
+                                     ("Idle", {}))]
+    return {"type": "Animator", "fields": {
+        "clips": "animation/wolf.json", "defaultState": "Rest",
+        "states": [{"name": "Rest", "clip": "rest"}, {"name": "Idle", "clip": "idle"},
+                   gait("Walk", "walk", WALK_STRIDE_SPEED), gait("Run", "run", RUN_STRIDE_SPEED),
+                   {"name": "Attack", "clip": "Attack"}, {"name": "Death", "clip": "death"}],
+        "transitions": [
+            {"from": "Any", "to": "Death", "bool": "dead", "fade": 0.15},
+            {"from": "Death", "to": "Idle", "bool": "dead", "value": False, "fade": 0.3},
+            {"from": "Rest", "to": "Idle", "bool": "isStarted", "fade": 0.5},
+            {"from": "Any", "to": "Attack", "trigger": "Attack", "bool": "isStarted",
+             "fade": 0.08}] + after_attack + [
+            speed("Idle", "Walk", greater=WALK_FROM),
+            speed("Idle", "Run", greater=RUN_FROM),
+            speed("Walk", "Run", greater=RUN_FROM),
+            speed("Walk", "Idle", less=WALK_UNTIL),
+            speed("Run", "Walk", less=RUN_UNTIL)]}}
 
 
 def splash():

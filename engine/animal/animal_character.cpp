@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/animation/animator.h"
 #include "engine/input/current_joystick.h"
 #include "engine/log.h"
 #include "engine/physics/character_mover.h"
@@ -25,6 +26,10 @@ constexpr float kMinDirection = 1e-4f;
 // A fall never gets faster than this, so an animal that left the ground for good does not
 // build up a motion the physics world has to clamp.
 constexpr float kMaxFallSpeed = 50.0f;
+// What the animal tells the Animator on its object each frame.
+constexpr std::string_view kSpeedParameter = "speed";
+constexpr std::string_view kDeadParameter = "dead";
+constexpr std::string_view kAttackTrigger = "Attack";
 
 SceneObject* findDescendant(const SceneObject& root, std::string_view name) {
     for (SceneObject* child : root.children()) {
@@ -48,7 +53,11 @@ void AnimalCharacter::describe(TypeBuilder<AnimalCharacter>& t) {
         .field("camera", &AnimalCharacter::camera_)
         .field("playerControlled", &AnimalCharacter::playerControlled_)
         .field("onDeath", &AnimalCharacter::onDeath_)
-        .method("Attack", &AnimalCharacter::attackFromBinding);
+        .method("Attack", &AnimalCharacter::attackFromBinding)
+        .method("TriggerEnable", &AnimalCharacter::biteEvent)
+        .method("TriggerDisabled", &AnimalCharacter::biteEvent)
+        .method("enableCollider", &AnimalCharacter::biteEvent)
+        .method("disableCollider", &AnimalCharacter::biteEvent);
 }
 
 void AnimalCharacter::awake() {
@@ -89,8 +98,22 @@ void AnimalCharacter::update() {
     const Vec3 direction = canMove ? worldDirection(moveInput_) : Vec3(0.0f);
     const bool moving = glm::length(direction) > kMinDirection;
     if (moving) turnToward(direction, dt);
+    const Vec3 before = object().position();
     moveBy(direction * (sprint_ ? sprintSpeed_ : walkSpeed_), dt);
     noteMoving(moving);
+    Vec3 step = object().position() - before;
+    step.y = 0;
+    groundSpeed_ = glm::length(step) / dt;
+    driveAnimator();
+}
+
+void AnimalCharacter::driveAnimator() {
+    Animator* animator = getComponent<Animator>();
+    if (animator == nullptr) return;
+    // The gait follows what the animal covers over the ground, not what the stick asks: pushed
+    // against a wall it stands.
+    animator->setFloat(kSpeedParameter, groundSpeed_);
+    animator->setBool(kDeadParameter, dead_);
 }
 
 void AnimalCharacter::noteMoving(bool moving) {
@@ -105,6 +128,8 @@ void AnimalCharacter::onDisable() {
     endStrike();
     // A switched-off controller moves the wolf no more (a sinking wolf, for one).
     noteMoving(false);
+    groundSpeed_ = 0;
+    driveAnimator();
 }
 
 void AnimalCharacter::readJoystick() {
@@ -182,6 +207,7 @@ bool AnimalCharacter::attack() {
     SceneObject* volume = attackVolume_.get();
     if (volume != nullptr) volume->setActive(true);
     trace().emit("player_attack", {{"path", volume != nullptr ? volume->path() : std::string()}});
+    if (Animator* animator = getComponent<Animator>()) animator->setTrigger(kAttackTrigger);
     // A strike of no duration is over as soon as it began.
     if (strikeLeft_ <= 0) endStrike();
     return true;
@@ -189,6 +215,8 @@ bool AnimalCharacter::attack() {
 
 void AnimalCharacter::endStrike() {
     strikeLeft_ = 0;
+    // A strike the animator could not show while it lasted is not shown later.
+    if (Animator* animator = getComponent<Animator>()) animator->resetTrigger(kAttackTrigger);
     if (SceneObject* volume = attackVolume_.get()) volume->setActive(false);
 }
 
@@ -241,6 +269,8 @@ void AnimalCharacter::die() {
     dead_ = true;
     modesEnabled_ = false;
     endStrike();
+    groundSpeed_ = 0;
+    driveAnimator();
     trace().emit("player_died");
     // A handler may rebind the list (a level that swaps its failure handling), so the calls
     // run over a copy.

@@ -21,7 +21,14 @@
 //                     and a strike when "Attack" was pressed
 //   onDeath           a list of method bindings, called once each time health reaches 0
 // Negative speeds, durations and gravity are logged when it awakes and replaced by 0.
-// Bound method: "Attack".
+// Bound method: "Attack". The bite events of an attack clip ("TriggerEnable", "TriggerDisabled",
+// "enableCollider", "disableCollider") are received and change nothing: the attack volume is
+// timed by the strike itself (attackDuration from the strike), whatever the clip shows.
+//
+// With an Animator on the same object it drives its state machine: each frame the float
+// parameter "speed" is the horizontal distance covered over the frame per second (metres per
+// second; 0 when blocked or dead) and the bool "dead" whether it is dead; each strike sets the
+// trigger "Attack", which is cleared again when the strike ends.
 //
 // Each frame (update, scaled time) it turns toward its movement at turnSpeed and moves by
 // input * speed, through a CharacterMover on the same object when there is an active one (with
@@ -78,6 +85,8 @@ class AnimalCharacter : public Component, public AnimalController {
     bool sprinting() const { return sprint_; }
     // True while the attack volume is out.
     bool striking() const { return strikeLeft_ > 0; }
+    // Metres per second the animal covered over the ground in its last frame.
+    float groundSpeed() const { return groundSpeed_; }
     // The attack volume in use, or nullptr.
     SceneObject* attackVolume() const { return attackVolume_.get(); }
     bool playerControlled() const { return playerControlled_; }
@@ -103,6 +112,9 @@ class AnimalCharacter : public Component, public AnimalController {
     void warnUnknownStat(std::string_view stat) const;
     // The attack binding for scene data (attack() answers whether it struck).
     void attackFromBinding() { attack(); }
+    void biteEvent() {}
+    // Hands speed, death and strike to the Animator on the object, when there is one.
+    void driveAnimator();
 
     float walkSpeed_ = 4.0f;
     float sprintSpeed_ = 8.0f;
@@ -127,7 +139,8 @@ class AnimalCharacter : public Component, public AnimalController {
     float cooldownLeft_ = 0;  // seconds until the next strike may start
     float fallSpeed_ = 0;     // metres per second downward
     bool grounded_ = false;
-    bool moving_ = false;  // walking or running on the player's input (for the trace)
+    float groundSpeed_ = 0;  // metres per second covered over the ground in the last frame
+    bool moving_ = false;    // walking or running on the player's input (for the trace)
     bool warnedDamage_ = false;
     mutable std::set<std::string, std::less<>> warnedStats_;
 };

@@ -1,6 +1,7 @@
 #include "engine/animation/animator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/clip_library.h"
@@ -50,13 +51,28 @@ Result<void> readNonNegative(const json& o, const char* key, const LoadScope& s,
 template <>
 struct FieldCodec<AnimatorState> {
     static constexpr const char* expected =
-        "a state {\"name\": text, \"clip\": text, \"speed\"?: number}";
+        "a state {\"name\": text, \"clip\": text, \"speed\"?: number, \"speedParameter\"?: "
+        "text, \"strideSpeed\"?: number}";
     static Result<void> read(AnimatorState& out, const json& v, const LoadScope& s) {
         if (!v.is_object()) return s.error(expected, v);
-        if (auto r = onlyKeys(v, s, {"name", "clip", "speed"}, "name, clip or speed"); !r) return r;
+        if (auto r = onlyKeys(v, s, {"name", "clip", "speed", "speedParameter", "strideSpeed"},
+                              "name, clip, speed, speedParameter or strideSpeed");
+            !r)
+            return r;
         if (auto r = readName(v, "name", true, s, out.name); !r) return r;
         if (auto r = readName(v, "clip", true, s, out.clip); !r) return r;
-        return readNonNegative(v, "speed", s, out.speed);
+        if (auto r = readNonNegative(v, "speed", s, out.speed); !r) return r;
+        if (auto r = readName(v, "speedParameter", false, s, out.speedParameter); !r) return r;
+        if (auto it = v.find("strideSpeed"); it != v.end()) {
+            if (out.speedParameter.empty())
+                return s.child("strideSpeed")
+                    .errorText("\"strideSpeed\" needs a \"speedParameter\"");
+            if (auto r = FieldCodec<float>::read(out.strideSpeed, *it, s.child("strideSpeed")); !r)
+                return r;
+            if (!(out.strideSpeed > 0))
+                return s.child("strideSpeed").error("a number above 0", *it);
+        }
+        return {};
     }
     static void copy(AnimatorState& d, const AnimatorState& s, const RefRemap&) { d = s; }
 };
@@ -67,8 +83,11 @@ struct FieldCodec<AnimatorTransition> {
         "a transition {\"from\": state, \"to\": state} with a trigger, bool or exitTime";
     static Result<void> read(AnimatorTransition& out, const json& v, const LoadScope& s) {
         if (!v.is_object()) return s.error(expected, v);
-        if (auto r = onlyKeys(v, s, {"from", "to", "trigger", "bool", "value", "exitTime", "fade"},
-                              "from, to, trigger, bool, value, exitTime or fade");
+        if (auto r = onlyKeys(v, s,
+                              {"from", "to", "trigger", "bool", "value", "float", "greater", "less",
+                               "exitTime", "fade"},
+                              "from, to, trigger, bool, value, float, greater, less, exitTime or "
+                              "fade");
             !r)
             return r;
         if (auto r = readName(v, "from", true, s, out.from); !r) return r;
@@ -80,16 +99,31 @@ struct FieldCodec<AnimatorTransition> {
                 return s.child("value").errorText("\"value\" needs a \"bool\"");
             if (auto r = FieldCodec<bool>::read(out.value, *it, s.child("value")); !r) return r;
         }
+        if (auto r = readName(v, "float", false, s, out.floatName); !r) return r;
+        const bool greater = v.contains("greater");
+        const bool less = v.contains("less");
+        if (out.floatName.empty() && (greater || less))
+            return s.child(greater ? "greater" : "less")
+                .errorText("\"greater\" and \"less\" need a \"float\"");
+        if (!out.floatName.empty()) {
+            if (greater == less)
+                return s.errorText("a \"float\" needs either \"greater\" or \"less\"");
+            const char* key = greater ? "greater" : "less";
+            out.above = greater;
+            if (auto r = FieldCodec<float>::read(out.threshold, v.at(key), s.child(key)); !r)
+                return r;
+        }
         if (v.contains("exitTime")) {
             if (auto r = readNonNegative(v, "exitTime", s, out.exitTime); !r) return r;
         } else {
             out.exitTime = -1;
         }
         if (auto r = readNonNegative(v, "fade", s, out.fade); !r) return r;
-        if (out.trigger.empty() && out.boolName.empty() && out.exitTime < 0)
+        if (out.trigger.empty() && out.boolName.empty() && out.floatName.empty() &&
+            out.exitTime < 0)
             return s.errorText(
-                "a transition needs a \"trigger\", a \"bool\" or an \"exitTime\"; without one it "
-                "would be taken every frame");
+                "a transition needs a \"trigger\", a \"bool\", a \"float\" or an \"exitTime\"; "
+                "without one it would be taken every frame");
         return {};
     }
     static void copy(AnimatorTransition& d, const AnimatorTransition& s, const RefRemap&) { d = s; }
@@ -116,6 +150,7 @@ void Animator::setController(std::string clips, std::vector<AnimatorState> state
     boundTransitions_.clear();
     triggers_.clear();
     bools_.clear();
+    numbers_.clear();
     current_ = -1;
     unknownNames_.clear();
 }
@@ -130,6 +165,42 @@ int Animator::flagIndex(const std::vector<Flag>& flags, std::string_view name) {
     for (std::size_t i = 0; i < flags.size(); ++i)
         if (flags[i].name == name) return static_cast<int>(i);
     return -1;
+}
+
+int Animator::numberIndex(std::string_view name) const {
+    for (std::size_t i = 0; i < numbers_.size(); ++i)
+        if (numbers_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int Animator::numberFor(const std::string& name) {
+    int index = numberIndex(name);
+    if (index < 0) {
+        numbers_.push_back({name, 0});
+        index = static_cast<int>(numbers_.size()) - 1;
+    }
+    return index;
+}
+
+float Animator::stateSpeed(const BoundState& state) const {
+    if (state.rate < 0) return state.speed;
+    const float value = numbers_[static_cast<std::size_t>(state.rate)].value;
+    return value > 0 ? state.speed * value / state.stride : 0.0f;
+}
+
+void Animator::setFloat(std::string_view name, float value) {
+    ensureController();
+    if (!std::isfinite(value)) value = 0;
+    const int index = numberIndex(name);
+    if (index >= 0)
+        numbers_[static_cast<std::size_t>(index)].value = value;
+    else
+        numbers_.push_back({std::string(name), value});
+}
+
+float Animator::getFloat(std::string_view name) const {
+    const int index = numberIndex(name);
+    return index >= 0 ? numbers_[static_cast<std::size_t>(index)].value : 0.0f;
 }
 
 bool Animator::ensureController() {
@@ -159,6 +230,10 @@ bool Animator::ensureController() {
             logWarning(who + "state \"" + s.name + "\" is named twice; the first one is used");
         boundStates_[i].clip = clips.indexOf(s.clip);
         boundStates_[i].speed = s.speed;
+        if (!s.speedParameter.empty()) {
+            boundStates_[i].rate = numberFor(s.speedParameter);
+            boundStates_[i].stride = s.strideSpeed;
+        }
         if (boundStates_[i].clip < 0)
             logWarning(who + "state \"" + s.name + "\" plays clip \"" + s.clip + "\", which " +
                        clips.file + " does not have; the state holds the pose");
@@ -193,9 +268,12 @@ bool Animator::ensureController() {
         if (!t.trigger.empty()) b.trigger = flagFor(triggers_, t.trigger);
         if (!t.boolName.empty()) b.flag = flagFor(bools_, t.boolName);
         b.value = t.value;
+        if (!t.floatName.empty()) b.number = numberFor(t.floatName);
+        b.above = t.above;
+        b.threshold = t.threshold;
         b.exitTime = t.exitTime;
         b.fade = t.fade;
-        if (b.trigger < 0 && b.flag < 0 && b.exitTime < 0) {
+        if (b.trigger < 0 && b.flag < 0 && b.number < 0 && b.exitTime < 0) {
             logWarning(which + " has no condition; left out");
             continue;
         }
@@ -219,9 +297,9 @@ void Animator::enter(int state, float fade) {
     if (s.clip < 0)
         playback_.stop();
     else if (fade > 0)
-        playback_.crossFade(s.clip, fade, s.speed);
+        playback_.crossFade(s.clip, fade, stateSpeed(s));
     else
-        playback_.play(s.clip, s.speed);
+        playback_.play(s.clip, stateSpeed(s));
     if (trace().enabled())
         trace().emit("animator_state", {{"path", object().path()},
                                         {"state", states_[static_cast<std::size_t>(state)].name}});
@@ -298,6 +376,10 @@ void Animator::takeTransition() {
         if (t.from >= 0 ? t.from != current_ : t.to == current_) continue;
         if (t.trigger >= 0 && !triggers_[static_cast<std::size_t>(t.trigger)].value) continue;
         if (t.flag >= 0 && bools_[static_cast<std::size_t>(t.flag)].value != t.value) continue;
+        if (t.number >= 0) {
+            const float value = numbers_[static_cast<std::size_t>(t.number)].value;
+            if (t.above ? !(value > t.threshold) : !(value < t.threshold)) continue;
+        }
         if (t.exitTime >= 0) {
             const double due = loops ? t.exitTime : std::min(t.exitTime, 1.0f);
             if (state.clip < 0 || normalized < due) continue;
@@ -317,6 +399,9 @@ void Animator::lateUpdate() {
     if (!playback_.partsBound()) playback_.bindParts(object());
     const double dt = world().time().deltaTime;
     if (dt > 0) {
+        const BoundState& state = boundStates_[static_cast<std::size_t>(current_)];
+        if (state.rate >= 0 && state.clip == playback_.current())
+            playback_.setSpeed(stateSpeed(state));
         playback_.advance(object(), dt);
         takeTransition();
     }

@@ -65,6 +65,9 @@ class ClipPlayback {
     void enqueue(int clip);
     // Stops; the parts keep their pose.
     void stop();
+    // Changes how fast the current clip plays (>= 0) without restarting it or its fade.
+    void setSpeed(float speed) { speed_ = speed > 0 ? speed : 0; }
+    float speed() const { return speed_; }
 
     int current() const { return current_; }  // -1 when none
     bool playing() const { return playing_; }

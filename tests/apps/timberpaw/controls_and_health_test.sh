@@ -75,7 +75,7 @@ failed_f=$(frame_of '"ev":"level_failed"' "$t")
 none_between "$t" "$failed_f" 999999 '"moving":true' "moved after the level failed"
 none_between "$t" $((failed_f + 1)) 999999 '"ev":"player_attack"' "struck after the level failed"
 
-# The bar after each bite, and no strike on a dead wolf: the white wolf (90 health) stands in
+# The bar after each bite, the fall, and no strike on a dead wolf: the white wolf (90 health) stands in
 # front of the bear of level 8 until it dies, then the failed panel is watched for 15 s.
 run level8_bitten 8 2
 t="$dir/level8_bitten.jsonl"
@@ -96,6 +96,10 @@ grep -E '"ev":"(player_attacked|slider_value)"' "$t" | awk '
     END { if (pending) { print "the last bite never showed"; bad = 1 } exit bad }' ||
     fail "the health bar does not follow the bites"
 died_f=$(frame_of '"ev":"player_died"' "$t")
+# The wolf falls in the frame it dies and lies there while the failed panel is watched.
+[ "$(frame_of '"path":"/Wolves/Wolf2","state":"Death"' "$t")" = "$died_f" ] ||
+    fail "the wolf did not fall when it died"
+none_between "$t" $((died_f + 1)) 999999 '"path":"/Wolves/Wolf2","state"' "the dead wolf got up"
 none_between "$t" $((died_f + 1)) 999999 '"clip":"Attack"' "an animal struck the dead wolf"
 none_between "$t" $((died_f + 1)) 999999 '"ev":"player_attacked"' "the dead wolf was bitten"
 # The herbs by the cave of level 8: bitten twice by the bear, the white wolf runs on over them

@@ -12,6 +12,9 @@
 #                 nothing; the task's clock runs out.
 #   guard_kill    level 9: the rival wolf that guards the second deer killed during that hunt
 #                 finishes nothing; the hunt's clock runs out.
+#   gaits         level 1: the wolf walks on a small push of the stick, runs on a full one and
+#                 stands when let go; a strike plays its attack in the frame of the press, the
+#                 frame its attack volume opens, and the stand follows when the clip is over.
 #   markers       level 4 by the autoplay: each hunted animal's marker shows while its task
 #                 runs, reads the distance from the wolf, and goes at the kill.
 #   level_play_test.sh CASE TIMBERPAW FIXTURES
@@ -128,6 +131,26 @@ case "$case" in
             fail "guard_kill: the hunt was completed by the guard's death"
         grep -qF '"ev":"animal_died","name":"SecondDeer"' "$t" &&
             fail "guard_kill: the run no longer keeps away from the second deer"
+        ;;
+    gaits)
+        play 1 13 level1_gaits.txt
+        w='"path":"/Wolves/Wolf0","state":'
+        in_order "$t" "$w\"Rest\"" "$w\"Idle\"" \
+            '"action":"joystick","x":0,"y":0.3' "$w\"Walk\"" "$w\"Idle\"" \
+            '"action":"joystick","x":0,"y":1' "$w\"Run\"" "$w\"Walk\"" "$w\"Idle\"" \
+            '"action":"button","target":"Attack"' "$w\"Attack\"" "$w\"Idle\""
+        # A small push walks all the way: it never breaks into a run.
+        sed -n '/"y":0.3/,/"y":1}/p' "$t" | grep -qF "$w\"Run\"" && fail "gaits: a walk ran"
+        press=$(time_of '"action":"button","target":"Attack"' "$t")
+        [ "$(time_of '"ev":"player_attack","path":"/Wolves/Wolf0/L Hand"' "$t")" = "$press" ] ||
+            fail "gaits: the attack volume did not open in the frame of the press"
+        [ "$(time_of "$w\"Attack\"" "$t")" = "$press" ] ||
+            fail "gaits: the attack clip did not start with the strike"
+        # The stand comes back when the 0.6 s clip is over.
+        back=$(after "$w\"Attack\"" | grep -F "$w\"Idle\"" | head -1 |
+            sed -E 's/^\{"t":([0-9.e+-]+),.*/\1/')
+        awk -v a="$press" -v b="$back" 'BEGIN { d = b - a; exit !(d > 0.58 && d < 0.63) }' ||
+            fail "gaits: the attack lasted from $press to $back"
         ;;
     markers)
         "$exe" --headless --autoplay --level 4 --wolf 0 --seed 1 --trace --data-dir "$dir/data" \

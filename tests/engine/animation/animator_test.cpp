@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,43 @@ TEST(Animator, StateSpeedScalesItsClipAndExitTimeCountsPasses) {
     EXPECT_NEAR(wolf.animator->normalizedTime(), 1.5, 1e-6) << "passes count on";
 }
 
+// A gait over the rig: Stand plays "slide"; Trot plays "spin" (2 s) at the ground speed over
+// a stride speed of 2 m/s, so at 2 m/s it plays at its own rate.
+const char* kGaits = R"({"type": "Animator", "fields": {
+    "clips": "rig.json",
+    "states": [{"name": "Stand", "clip": "slide"},
+               {"name": "Trot", "clip": "spin", "speedParameter": "speed", "strideSpeed": 2}],
+    "transitions": [
+        {"from": "Stand", "to": "Trot", "float": "speed", "greater": 1, "fade": 0},
+        {"from": "Trot", "to": "Stand", "float": "speed", "less": 0.5, "fade": 0}]}})";
+
+TEST(Animator, AGaitPlaysAtGroundSpeedOverItsStrideAndChangesOnThresholds) {
+    Wolf wolf(kGaits);
+    wolf.frame(0.1);
+    wolf.animator->setFloat("speed", 1);  // not above 1: it stands
+    wolf.frame(0.1);
+    EXPECT_EQ(wolf.animator->currentState(), "Stand");
+    wolf.animator->setFloat("speed", 3);
+    wolf.frame(0.1);  // the change is taken after this frame's advance
+    ASSERT_EQ(wolf.animator->currentState(), "Trot");
+    wolf.frame(0.5);  // 1.5 times its rate: 0.75 s of the 2 s clip
+    EXPECT_NEAR(wolf.animator->normalizedTime(), 0.375, 1e-6);
+    EXPECT_NEAR(wolf.animator->playback().speed(), 1.5, 1e-6);
+    // Slowing down slows the clip at once, without restarting it (still above 0.5).
+    wolf.animator->setFloat("speed", 1);
+    wolf.frame(0.5);
+    EXPECT_NEAR(wolf.animator->normalizedTime(), 0.5, 1e-6);
+    wolf.animator->setFloat("speed", 8);
+    wolf.frame(0.25);  // four times its rate: a whole second
+    EXPECT_NEAR(wolf.animator->normalizedTime(), 1.0, 1e-6);
+    // Numbers that are not numbers read as standing still.
+    wolf.animator->setFloat("speed", std::nanf(""));
+    EXPECT_EQ(wolf.animator->getFloat("speed"), 0);
+    wolf.frame(0.1);
+    EXPECT_EQ(wolf.animator->currentState(), "Stand");
+    EXPECT_EQ(wolf.states.back(), "Stand");
+}
+
 TEST(Animator, AnAnyStateTransitionCrossFadesOverItsFade) {
     // "die" has the default fade of 0.25 s.
     Wolf wolf;
@@ -237,12 +275,28 @@ TEST(Animator, BadControllerDataFailsTheSceneLoadWithThePath) {
         {"a state without a clip", R"("states": [{"name": "Idle"}])",
          at + "states/0: missing \"clip\""},
         {"a misspelt state key", R"("states": [{"name": "Idle", "clip": "slide", "sped": 2}])",
-         at + "states/0/sped: unknown key; expected name, clip or speed"},
+         at + "states/0/sped: unknown key; expected name, clip, speed, speedParameter or "
+              "strideSpeed"},
+        {"a stride speed without its parameter",
+         R"("states": [{"name": "Trot", "clip": "spin", "strideSpeed": 2}])",
+         at + "states/0/strideSpeed: \"strideSpeed\" needs a \"speedParameter\""},
+        {"a stride speed of 0",
+         R"("states": [{"name": "Trot", "clip": "spin", "speedParameter": "v", "strideSpeed": 0}])",
+         at + "states/0/strideSpeed: expected a number above 0, got 0"},
+        {"a float without a threshold",
+         R"("transitions": [{"from": "Any", "to": "Idle", "float": "speed"}])",
+         at + "transitions/0: a \"float\" needs either \"greater\" or \"less\""},
+        {"a float with both thresholds",
+         R"("transitions": [{"from": "Any", "to": "Idle", "float": "v", "greater": 1, "less": 2}])",
+         at + "transitions/0: a \"float\" needs either \"greater\" or \"less\""},
+        {"a threshold without a float",
+         R"("transitions": [{"from": "Any", "to": "Idle", "trigger": "t", "less": 2}])",
+         at + "transitions/0/less: \"greater\" and \"less\" need a \"float\""},
         {"a negative speed", R"("states": [{"name": "Idle", "clip": "slide", "speed": -1}])",
          at + "states/0/speed: expected a number of 0 or more, got -1"},
         {"a transition without a condition", R"("transitions": [{"from": "Any", "to": "Idle"}])",
-         at + "transitions/0: a transition needs a \"trigger\", a \"bool\" or an \"exitTime\"; "
-              "without one it would be taken every frame"},
+         at + "transitions/0: a transition needs a \"trigger\", a \"bool\", a \"float\" or an "
+              "\"exitTime\"; without one it would be taken every frame"},
         {"a value without a bool",
          R"("transitions": [{"from": "Any", "to": "Idle", "trigger": "t", "value": false}])",
          at + "transitions/0/value: \"value\" needs a \"bool\""},
@@ -251,7 +305,7 @@ TEST(Animator, BadControllerDataFailsTheSceneLoadWithThePath) {
          at + "transitions/0/trigger: expected a non-empty text, got \"\""},
         {"states not a list", R"("states": {"name": "Idle"})",
          at + "states: expected a list of a state {\"name\": text, \"clip\": text, \"speed\"?: "
-              "number}, got an object"},
+              "number, \"speedParameter\"?: text, \"strideSpeed\"?: number}, got an object"},
     };
     for (const BadController& c : cases) {
         SCOPED_TRACE(c.what);

@@ -139,6 +139,27 @@ TEST_F(WolfTest, SprintsWhileTheSprintButtonIsPressed) {
     EXPECT_FALSE(wolf->sprinting());
 }
 
+TEST_F(WolfTest, ReportsTheGroundSpeedItReallyCovers) {
+    loadHills();
+    land();
+    EXPECT_NEAR(wolf->groundSpeed(), 0, 1e-3) << "settled";
+    world.input().joystick = Vec2(0, 0.5f);
+    step(30);
+    EXPECT_NEAR(wolf->groundSpeed(), 2, 0.1) << "half of the 4 m/s walk";
+    world.input().joystick = Vec2(0, 1);
+    step(30);
+    EXPECT_NEAR(wolf->groundSpeed(), 8, 0.4) << "a full push sprints";
+    // A wall in its way: the stick still asks, the wolf stands, and so does its gait.
+    SceneObject* wall = world.createObject("Wall");
+    wall->setPosition(wolfObject->transformPoint(Vec3(0, 0.6f, 1.2f)));
+    wall->addComponent<SphereCollider>()->setRadius(0.6f);
+    step(30);
+    EXPECT_LT(wolf->groundSpeed(), 1.0f);
+    world.input().joystick = Vec2(0, 0);
+    step(2);
+    EXPECT_NEAR(wolf->groundSpeed(), 0, 1e-3);
+}
+
 TEST_F(WolfTest, StaysOnTheHillsWhileItRunsAbout) {
     loadHills();
     land();
