@@ -53,6 +53,10 @@ class AnalyticsService {
     // it again on later visits to the main menu; a repeated call must be harmless.
     virtual void start() = 0;
 
+    // Ends reporting at once: the player withdrew consent. Events after it are not kept until
+    // start() is called again.
+    virtual void stop() = 0;
+
     // A design event: one colon-separated id such as "GamePlay:LevelStart:3". The id carries any
     // number the game reports; there is no separate value.
     virtual void designEvent(std::string_view eventId) = 0;

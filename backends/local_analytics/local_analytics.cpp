@@ -164,7 +164,13 @@ void LocalAnalytics::start() {
     // consent never gets a file. Only the first start opens it: a failure is reported once and
     // not retried on every visit to the main menu.
     if (startCount_ == 1) open();
+    stopped_ = false;
     trace().emit("analytics", {{"kind", "start"}, {"stored", false}});
+}
+
+void LocalAnalytics::stop() {
+    stopped_ = true;
+    trace().emit("analytics", {{"kind", "stop"}, {"stored", false}});
 }
 
 void LocalAnalytics::designEvent(std::string_view eventId) {
@@ -244,9 +250,10 @@ void LocalAnalytics::close() {
 }
 
 void LocalAnalytics::record(std::string_view kind, TraceFields fields) {
-    // Before consent (no start yet) the event is dropped on purpose; after a failed open it is
-    // dropped because there is nowhere to put it. Either way the trace still shows it.
-    bool stored = startCount_ > 0 && insert_ != nullptr && insert(kind, fields);
+    // Before consent (no start yet) and after it was withdrawn the event is dropped on purpose;
+    // after a failed open it is dropped because there is nowhere to put it. Either way the trace
+    // still shows it.
+    bool stored = startCount_ > 0 && !stopped_ && insert_ != nullptr && insert(kind, fields);
 
     TraceFields line;
     line.reserve(fields.size() + 2);

@@ -12,10 +12,10 @@
 // event's own fields: design {"id"}; progression {"status","part1","part2","score"};
 // ad {"action","type","sdk","placement"}; end {}.
 //
-// Every call also emits one trace event "analytics" with "kind" (start, design, progression, ad,
-// end), the same fields as above, and "stored" (whether the row reached the queue; always false
-// for start, which is not itself queued). Session id and timestamp stay out of the trace so
-// traces remain deterministic.
+// Every call also emits one trace event "analytics" with "kind" (start, stop, design,
+// progression, ad, end), the same fields as above, and "stored" (whether the row reached the queue;
+// always false for start and stop, which are not themselves queued). Session id and timestamp stay
+// out of the trace so traces remain deterministic.
 //
 // Cost: one prepared insert per event in WAL mode with synchronous=NORMAL, tens of
 // microseconds; a power cut may lose the last few events. Main thread only.
@@ -49,6 +49,9 @@ class LocalAnalytics : public AnalyticsService {
     // up to 2 s. If the queue still cannot be used, one error line is logged and every later
     // event is dropped. Further calls only count.
     void start() override;
+    // Later events are dropped (traced with "stored": false) until the next start(); nothing
+    // already queued is touched.
+    void stop() override;
     void designEvent(std::string_view eventId) override;
     void progressionEvent(ProgressionStatus status, std::string_view part1, std::string_view part2,
                           std::int32_t score) override;
@@ -82,6 +85,7 @@ class LocalAnalytics : public AnalyticsService {
     std::filesystem::path queuePath_;
     std::string sessionId_;
     int startCount_ = 0;
+    bool stopped_ = false;
     bool openFailed_ = false;
     bool insertErrorLogged_ = false;
     sqlite3* db_ = nullptr;

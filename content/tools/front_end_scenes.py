@@ -236,6 +236,18 @@ def toggle(name, setting, row):
                sprite="toggle_off", active=False, font_size=26)]}
 
 
+def consent_toggle(row):
+    # Statistics and ads together: the one consent the privacy notice asks for. The menu sets
+    # the faces from the stored choice.
+    y = 110 - row * 90
+    return {"name": "Consent", "components": [rect((0, y), (480, 84))], "children": [
+        label("Caption", "Statistics and ads", (-110, 0), (300, 60), 26, alignment="left"),
+        button("On", [menu_call("changeConsent")], "On", (140, 0), (160, 64),
+               sprite="toggle_on", font_size=26),
+        button("Off", [menu_call("changeConsent")], "Off", (140, 0), (160, 64),
+               sprite="toggle_off", active=False, font_size=26)]}
+
+
 def ad_service():
     panel_path = "/NativeAdCanvas/AdPanel"
     return {"name": "AdService", "components": [{"type": "MobAdsNetwork", "fields": {
@@ -306,6 +318,10 @@ def main_menu():
             "SettingsPanel": "/Canvas/SettingsPanel",
             "ExitPanel": "/Canvas/ExitPanel",
             "loadScreen": "/Canvas/LoadScreen",
+            "ContinueBtn": "/Canvas/MainButtons/ContinueButton",
+            "continueLoadScreen": "/Canvas/ContinueLoadScreen",
+            "ConsentOnBtn": "/Canvas/SettingsPanel/Consent/On",
+            "ConsentOffBtn": "/Canvas/SettingsPanel/Consent/Off",
             "MusicOnBtn": "/Canvas/SettingsPanel/Music/On",
             "MusicOffBtn": "/Canvas/SettingsPanel/Music/Off",
             "SoundOnBtn": "/Canvas/SettingsPanel/Sound/On",
@@ -317,35 +333,47 @@ def main_menu():
             "privacyPolicyUrl": PRIVACY_PAGE}}]},
         canvas([
             background(),
-            title("Title", "Timberpaw", (0, 205), (900, 120), 96),
+            title("Title", "Timberpaw", (0, 232), (900, 120), 96),
             label("Subtitle", "A wolf's tale in ten levels",
-                  (0, 130), (900, 40), 26, SOFT_TEXT),
+                  (0, 163), (900, 40), 26, SOFT_TEXT),
             {"name": "MainButtons", "components": [stretch()], "children": [
-                button("PlayButton", [menu_call("Play")], "Play", (0, 20), (340, 96)),
-                button("SettingsButton", [menu_call("showSettings")], "Settings", (0, -90),
-                       (300, 72)),
-                button("RateButton", [menu_call("Rate")], "Rate", (-105, -190), (190, 64),
-                       secondary=True),
-                button("PrivacyButton", [menu_call("privClicked")], "Privacy", (105, -190),
-                       (190, 64), secondary=True)]},
+                # Continue comes first, where keyboard focus starts; the menu greys it out
+                # while there is nothing to continue. The stack stands below the middle,
+                # where the privacy notice's text is, so nothing of it is read as that text.
+                button("ContinueButton", [menu_call("Continue")], "Continue", (0, -70),
+                       (340, 80)),
+                button("PlayButton", [menu_call("Play")], "Play", (0, -150), (340, 72)),
+                button("SettingsButton", [menu_call("showSettings")], "Settings", (0, -222),
+                       (300, 60)),
+                # Quits at once, through the same path as the exit confirmation.
+                button("QuitButton", [menu_call("Exit")], "Quit", (0, -288), (300, 60)),
+                button("RateButton", [menu_call("Rate")], "Rate", (MARGIN, MARGIN), (170, 60),
+                       secondary=True, anchor=BOTTOM_LEFT),
+                button("PrivacyButton", [menu_call("privClicked")], "Privacy",
+                       (-MARGIN, MARGIN), (170, 60), secondary=True, anchor=BOTTOM_RIGHT)]},
             panel("SettingsPanel", [
                 title("Heading", "Settings", (0, 200), (560, 70), 44),
                 toggle("Sound", 0, 0),
                 toggle("Music", 1, 1),
                 toggle("Vibration", 2, 2),
-                button("CloseButton", [menu_call("closeSettings")], "Close", (0, -190))],
-                card=(600, 520)),
+                consent_toggle(3),
+                button("CloseButton", [menu_call("closeSettings")], "Close", (0, -250))],
+                card=(640, 620)),
             panel("PrivacyPanel", [
                 title("Heading", "Your privacy", (0, 190), (860, 70), 44),
                 label("PolicyText",
-                      "Timberpaw keeps your settings and progress on this computer; until you "
-                      "accept, only its sound, music and vibration switches. With your consent it "
-                      "also records play statistics, on this computer only, and shows "
-                      "non-personalised ads from a network simulated here.", (0, 65), (820, 160)),
+                      "Timberpaw keeps your settings and progress on this computer. If you accept, "
+                      "it also records play statistics, on this computer only, and shows "
+                      "non-personalised ads from a network simulated here. Not now keeps both "
+                      "off; you can change your mind in Settings.", (0, 65), (820, 160)),
                 button("LinkButton", [menu_call("VisitWeb")], "Read the privacy policy",
                        (0, -175), (420, 60), secondary=True, font_size=24),
-                button("AcceptButton", [menu_call("PrivAccepted")], "Accept", (0, -80),
-                       (320, 88))],
+                # Putting the choice off is on the left, where keyboard focus starts, so a
+                # stray confirm does not consent; both choices look alike, neither pushed.
+                button("NotNowButton", [menu_call("PrivDeclined")], "Not now", (-165, -80),
+                       (300, 88)),
+                button("AcceptButton", [menu_call("PrivAccepted")], "Accept", (165, -80),
+                       (300, 88))],
                 card=(940, 500)),
             panel("ExitPanel", [
                 title("Question", "Leave the game?", (0, 60), (560, 70), 44),
@@ -355,7 +383,8 @@ def main_menu():
                        secondary=True),
                 button("NoButton", [menu_call("dontExit")], "Stay", (-130, -60), (220, 72))],
                 card=(600, 300)),
-            load_screen(WOLF_SELECTION_SCENE)])]}
+            load_screen(WOLF_SELECTION_SCENE),
+            load_screen(GAMEPLAY_SCENE, "ContinueLoadScreen")])]}
 
 
 # --- wolf selection -------------------------------------------------------------------------

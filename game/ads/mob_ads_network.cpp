@@ -111,10 +111,22 @@ bool MobAdsNetwork::online() const {
 
 // --- initialisation ----------------------------------------------------------------------
 
+tp::AdSdk* MobAdsNetwork::sdkIfAllowed() {
+    // Read at every load: a withdrawal stops the very next request.
+    return adRequestsAllowed() ? tp::adSdk() : nullptr;
+}
+
 void MobAdsNetwork::InitializeAds() {
-    if (initialized) return;
     // No request of any kind before the player has accepted the privacy notice.
     if (GamePrefs::GetPolicy() != 1) return;
+    if (initialized) {
+        if (withdrawn_) {
+            withdrawn_ = false;
+            loadAll();
+        }
+        return;
+    }
+    withdrawn_ = false;
     tp::AdSdk* sdk = tp::adSdk();
     if (sdk == nullptr) return;
     if (online()) {
@@ -146,11 +158,42 @@ void MobAdsNetwork::onInitialized() {
     initializing_ = false;
     if (initialized) return;
     initialized = true;
+    // Consent withdrawn while the SDK was starting: nothing is loaded.
+    if (withdrawn_) return;
+    loadAll();
+}
+
+void MobAdsNetwork::loadAll() {
     if (intersitialUsed) LoadInterstitial(0);
     if (bannerUsed && statusOfBanner == BannerStatus::Show) RequestBanner();
     if (rewardedAdUsed) CreateAndLoadRewardedAd();
     if (nativeAdUsed) RequestNativeAd();
     interstitialCounter = 0;
+}
+
+void MobAdsNetwork::WithdrawConsent() {
+    withdrawn_ = true;
+    if (bannerView_) {
+        bannerView_->destroy();
+        bannerView_.reset();
+    }
+    isBannerCreated = false;
+    if (interstitial_) {
+        interstitial_->handlers() = {};
+        interstitial_->destroy();
+        interstitial_.reset();
+    }
+    if (rewardedAd_ && !rewardedShowing_) {
+        RemoveRewardedEvents();
+        rewardedAd_.reset();
+    }
+    if (nativeLoader_) {
+        nativeLoader_->handlers() = {};
+        nativeLoader_.reset();
+    }
+    nativeLoaded = false;
+    shownAdPage_.clear();
+    if (tp::SceneObject* panel = adNativePanel.get()) panel->setActive(false);
 }
 
 tp::AdRequest MobAdsNetwork::CreateAdRequest() const {
@@ -161,7 +204,7 @@ tp::AdRequest MobAdsNetwork::CreateAdRequest() const {
 // --- banner ------------------------------------------------------------------------------
 
 void MobAdsNetwork::RequestBanner() {
-    tp::AdSdk* sdk = tp::adSdk();
+    tp::AdSdk* sdk = sdkIfAllowed();
     if (sdk == nullptr) return;
     if (bannerView_) {
         bannerView_->destroy();
@@ -214,7 +257,7 @@ void MobAdsNetwork::HideBanner() {
 // --- interstitials -----------------------------------------------------------------------
 
 void MobAdsNetwork::LoadInterstitial(int id) {
-    tp::AdSdk* sdk = tp::adSdk();
+    tp::AdSdk* sdk = sdkIfAllowed();
     if (sdk == nullptr) return;
     if (InterstitialIds.empty()) {
         // Nothing to rotate over: interstitials are off for this run.
@@ -270,7 +313,7 @@ void MobAdsNetwork::ShowInterstitial() {
 // --- rewarded video ----------------------------------------------------------------------
 
 void MobAdsNetwork::CreateAndLoadRewardedAd() {
-    tp::AdSdk* sdk = tp::adSdk();
+    tp::AdSdk* sdk = sdkIfAllowed();
     if (sdk == nullptr) return;
     rewardedAd_ = sdk->createRewarded(RewardedVideoId);
     auto& h = rewardedAd_->handlers();
@@ -325,7 +368,7 @@ void MobAdsNetwork::ShowRewardedAd() {
 // --- native ad ---------------------------------------------------------------------------
 
 void MobAdsNetwork::RequestNativeAd() {
-    tp::AdSdk* sdk = tp::adSdk();
+    tp::AdSdk* sdk = sdkIfAllowed();
     if (sdk == nullptr) return;
     nativeLoader_ = sdk->createNativeAdLoader(NativeId);
     auto& h = nativeLoader_->handlers();

@@ -61,7 +61,13 @@ class MobAdsNetwork : public tp::Component {
 
     static void describe(tp::TypeBuilder<MobAdsNetwork>& t);
 
+    // Starts the SDK once the privacy notice is accepted ("Policy" 1). After a withdrawal in the
+    // same run it loads the ads again.
     void InitializeAds();
+    // The player withdrew consent: the banner, the interstitial and the native ad go at once
+    // and nothing more is requested while "Policy" is not 1 (every load checks it). A rewarded
+    // video already showing plays to its end.
+    void WithdrawConsent();
     void ShowBanner();
     void HideBanner();
     void ShowInterstitial();
@@ -99,6 +105,9 @@ class MobAdsNetwork : public tp::Component {
     void onInitialized();
     void fillNativePanel();
     bool online() const;
+    // The SDK, or nullptr when there is none or ads may not be requested now.
+    static tp::AdSdk* sdkIfAllowed();
+    void loadAll();
 
     std::unique_ptr<tp::BannerView> bannerView_;
     std::unique_ptr<tp::InterstitialAd> interstitial_;
@@ -112,4 +121,5 @@ class MobAdsNetwork : public tp::Component {
     bool initializing_ = false;
     bool rewardedShowing_ = false;
     bool duplicate_ = false;
+    bool withdrawn_ = false;
 };

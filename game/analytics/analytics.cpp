@@ -38,6 +38,10 @@ void Analytics::initialize([[maybe_unused]] std::int32_t val) {
     if (service_ != nullptr) service_->start();
 }
 
+void Analytics::stop() {
+    if (service_ != nullptr) service_->stop();
+}
+
 void Analytics::LogEvent(std::string_view eventCategory, std::string_view eventName, float value) {
     if (service_ == nullptr) return;
     std::string id;

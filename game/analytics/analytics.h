@@ -23,6 +23,9 @@ class Analytics {
     // Starts the service; `val` is ignored. Every call is passed through, also repeated ones.
     static void initialize(std::int32_t val);
 
+    // Stops the service: the player withdrew consent. A later `initialize` starts it again.
+    static void stop();
+
     // Design event "<eventCategory>:<eventName>:<value>". A whole `value` is written as a plain
     // integer (1 → "1", -3 → "-3"); any other as the shortest text that reads back to it (1.5).
     static void LogEvent(std::string_view eventCategory, std::string_view eventName, float value);

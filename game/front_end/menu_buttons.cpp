@@ -4,11 +4,13 @@
 #include "engine/device_services.h"
 #include "engine/log.h"
 #include "engine/type_builder.h"
+#include "engine/ui/button.h"
 #include "engine/world.h"
 #include "game/ads/mob_ads_network.h"
 #include "game/ads/native_ad.h"
 #include "game/analytics/analytics.h"
 #include "game/front_end/bgm_loop.h"
+#include "game/front_end/level_selection.h"
 #include "game/front_end/privacy_page.h"
 #include "game/front_end/screen_actions.h"
 #include "game/saved_state/game_prefs.h"
@@ -34,6 +36,10 @@ void MenuButtons::describe(tp::TypeBuilder<MenuButtons>& t) {
         .field("SettingsPanel", &MenuButtons::SettingsPanel)
         .field("ExitPanel", &MenuButtons::ExitPanel)
         .field("loadScreen", &MenuButtons::loadScreen)
+        .field("ContinueBtn", &MenuButtons::ContinueBtn)
+        .field("continueLoadScreen", &MenuButtons::continueLoadScreen)
+        .field("ConsentOnBtn", &MenuButtons::ConsentOnBtn)
+        .field("ConsentOffBtn", &MenuButtons::ConsentOffBtn)
         .field("MusicOnBtn", &MenuButtons::MusicOnBtn)
         .field("MusicOffBtn", &MenuButtons::MusicOffBtn)
         .field("SoundOnBtn", &MenuButtons::SoundOnBtn)
@@ -44,6 +50,9 @@ void MenuButtons::describe(tp::TypeBuilder<MenuButtons>& t) {
         .field("playBtn", &MenuButtons::playBtn)
         .field("privacyPolicyUrl", &MenuButtons::privacyPolicyUrl)
         .method("Play", &MenuButtons::Play)
+        .method("Continue", &MenuButtons::Continue)
+        .method("PrivDeclined", &MenuButtons::PrivDeclined)
+        .method("changeConsent", &MenuButtons::changeConsent)
         .method("showSettings", &MenuButtons::showSettings)
         .method("closeSettings", &MenuButtons::closeSettings)
         .method("changeSettings", &MenuButtons::changeSettings)
@@ -64,6 +73,12 @@ void MenuButtons::start() {
         startServices();
     else
         setActive(PrivPolicy, true);
+    showConsentFaces();
+    // Without progress, or with every level done, there is nothing to continue: the button
+    // stays in its place, greyed and skipped by keyboard focus, so the menu keeps its layout.
+    if (tp::SceneObject* o = ContinueBtn.get())
+        if (auto* press = o->getComponent<tp::Button>())
+            press->setInteractable(GamePrefs::continueLevel() != 0);
     SetSettings();
     NativeAd::setCanvasEnabled(false);
 }
@@ -96,6 +111,20 @@ void MenuButtons::click() {
 void MenuButtons::Play() {
     playIfPresent(playBtn);
     startLoadingPanel(world(), loadScreen);
+}
+
+void MenuButtons::Continue() {
+    // Read again at the press: the button may be pressed by a script or key while hidden.
+    const int level = GamePrefs::continueLevel();
+    if (level == 0) return;
+    LevelSelection::SelectedLevel = level;
+    playIfPresent(playBtn);
+    startLoadingPanel(world(), continueLoadScreen);
+}
+
+void MenuButtons::showConsentFaces() {
+    setActive(ConsentOffBtn, GamePrefs::GetPolicy() != 1);
+    setActive(ConsentOnBtn, true);
 }
 
 void MenuButtons::showSettings() {
@@ -209,6 +238,26 @@ void MenuButtons::PrivAccepted() {
     Analytics::LogEvent("MainMenu", "PrivacyAccepted", 1);
     if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->InitializeAds();
     startRoutine(hideBannerSoon());
+    showConsentFaces();
+}
+
+void MenuButtons::PrivDeclined() {
+    click();
+    setActive(PrivPolicy, false);
+}
+
+void MenuButtons::changeConsent() {
+    if (GamePrefs::GetPolicy() != 1) {
+        PrivAccepted();
+        return;
+    }
+    click();
+    GamePrefs::SetPolicy(0);
+    // Saved at once like the acceptance: a withdrawal must hold even after a crash.
+    GamePrefs::store().save();
+    Analytics::stop();
+    if (MobAdsNetwork* ads = MobAdsNetwork::live()) ads->WithdrawConsent();
+    showConsentFaces();
 }
 
 void MenuButtons::VisitWeb() {

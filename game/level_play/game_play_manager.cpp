@@ -96,6 +96,7 @@ void GamePlayManager::LevelComplete() {
     GamePlayReferences* refs = GamePlayReferences::Instance;
     SoundController* sounds = SoundController::instance;
     if (sounds != nullptr) sounds->GamePlayMusicOff();
+    GamePrefs::setLevelCompleted(level);
     Analytics::LogLevelComplete(level);
     if (refs != nullptr) setActiveIfAlive(refs->Player, false);
     if (GamePrefs::GetVibration() == 2) tp::device().vibrate();

@@ -21,6 +21,8 @@ constexpr std::string_view kPlayer2 = "Player2";
 constexpr std::string_view kPlayer3 = "Player3";
 constexpr std::string_view kPlayer4 = "Player4";
 constexpr std::string_view kCoins = "Coins";
+constexpr std::string_view kLevelsDone = "LevelsDone";
+constexpr int kLevelCount = 10;
 
 // The wolf lists of the wolf selection and the gameplay scene hold four entries.
 constexpr int kWolfCount = 4;
@@ -168,6 +170,28 @@ void GamePrefs::SetCoins(std::int32_t no) {
 }
 std::int32_t GamePrefs::GetCoins() {
     return get(kCoins);
+}
+
+void GamePrefs::setLevelCompleted(std::int32_t levelNo) {
+    if (levelNo < 1 || levelNo > kLevelCount) return;
+    const std::int32_t done = get(kLevelsDone);
+    const std::int32_t bit = std::int32_t{1} << (levelNo - 1);
+    // Written only when it changes, so replaying a level leaves the store alone.
+    if ((done & bit) == 0) set(kLevelsDone, done | bit);
+}
+
+bool GamePrefs::isLevelCompleted(std::int32_t levelNo) {
+    if (levelNo < 1 || levelNo > kLevelCount) return false;
+    return (get(kLevelsDone) & (std::int32_t{1} << (levelNo - 1))) != 0;
+}
+
+std::int32_t GamePrefs::continueLevel() {
+    const std::int32_t all = (std::int32_t{1} << kLevelCount) - 1;
+    const std::int32_t done = get(kLevelsDone) & all;
+    if (done == 0 || done == all) return 0;
+    for (std::int32_t level = 1; level <= kLevelCount; ++level)
+        if ((done & (std::int32_t{1} << (level - 1))) == 0) return level;
+    return 0;
 }
 
 int GamePrefs::playerIndex() {

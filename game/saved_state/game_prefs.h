@@ -68,6 +68,15 @@ class GamePrefs {
     static void SetCoins(std::int32_t no);
     static std::int32_t GetCoins();
 
+    // "LevelsDone": the levels completed at least once, bit n-1 for level n (1 to 10). Numbers
+    // outside 1 to 10 are ignored by the setter and read as not completed; stray high bits of an
+    // edited store are ignored too.
+    static void setLevelCompleted(std::int32_t levelNo);
+    static bool isLevelCompleted(std::int32_t levelNo);
+    // The level Continue starts: the first of 1 to 10 not yet completed, or 0 when none has been
+    // completed yet (nothing to continue) or all ten are.
+    static std::int32_t continueLevel();
+
     // The chosen wolf as a safe index into a four-entry wolf list: getPlayer() when it lies in
     // 0 to 3, else 0. One read, like every accessor.
     static int playerIndex();

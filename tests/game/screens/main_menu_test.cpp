@@ -2,8 +2,10 @@
 
 #include "engine/ui/canvas.h"
 #include "game/ads/native_ad.h"
+#include "game/front_end/level_selection.h"
 #include "game/front_end/load_screen.h"
 #include "game/front_end/menu_buttons.h"
+#include "game/saved_state/game_prefs.h"
 #include "tests/game/screens/front_end_run.h"
 
 namespace tp {
@@ -260,6 +262,110 @@ TEST(MainMenu, QuittingFromThePrivacyPanelIsHandedOnUnstored) {
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].text("id"), "MainMenu:QuitGame:1");
     EXPECT_FALSE(std::get<bool>(*events[0].field("stored")));
+}
+
+TEST(MainMenu, NotNowStartsNothingWritesNothingAndAsksAgain) {
+    FrontEndRun run;
+    run.seconds(0.5);
+    ASSERT_TRUE(run.active(kPrivacy));
+    EXPECT_TRUE(run.click("/Canvas/PrivacyPanel/NotNowButton"));
+    EXPECT_FALSE(run.active(kPrivacy));
+    EXPECT_FALSE(run.store->hasKey("Policy"));
+    EXPECT_EQ(run.soundsFrom(kClick), 1);
+    run.seconds(2);
+    EXPECT_TRUE(run.analyticsKinds().empty());
+    EXPECT_EQ(run.count("ad_request"), 0);
+    EXPECT_FALSE(MobAdsNetwork::live()->initialized);
+    // The rest of the menu works: the settings open over a menu without the notice.
+    EXPECT_TRUE(run.click("/Canvas/MainButtons/SettingsButton"));
+    EXPECT_TRUE(run.active(kSettings));
+    EXPECT_TRUE(run.active("/Canvas/SettingsPanel/Consent/Off"));
+
+    run.restart();
+    run.frames(1);
+    EXPECT_TRUE(run.active(kPrivacy));
+}
+
+TEST(MainMenu, ConsentSwitchWithdrawsAtOnceAndGivesAgain) {
+    constexpr const char* kOn = "/Canvas/SettingsPanel/Consent/On";
+    constexpr const char* kOff = "/Canvas/SettingsPanel/Consent/Off";
+    FrontEndRun run({{"Policy", 1}});
+    run.seconds(1);
+    ASSERT_GT(run.count("ad_request"), 0);
+    EXPECT_TRUE(run.click("/Canvas/MainButtons/SettingsButton"));
+    EXPECT_TRUE(run.active(kOn));
+    EXPECT_FALSE(run.active(kOff));
+
+    run.trace.clear();
+    EXPECT_TRUE(run.click(kOn));
+    EXPECT_EQ(run.store->getInt("Policy"), 0);
+    EXPECT_EQ(run.count("store_saved"), 1);
+    EXPECT_EQ(run.analyticsKinds(), std::vector<std::string>{"stop"});
+    EXPECT_TRUE(run.active(kOff));
+    // A video asked for now fails at once, and nothing is loaded any more.
+    int failed = 0;
+    MobAdsNetwork::live()->ShowRewardedAd([] {}, [&failed] { ++failed; });
+    EXPECT_EQ(failed, 1);
+    MobAdsNetwork::live()->ShowInterstitial();
+    MobAdsNetwork::live()->ShowBanner();
+    run.seconds(3);
+    EXPECT_EQ(run.count("ad_request"), 0);
+    EXPECT_EQ(run.count("analytics"), 1);
+
+    // Given again from the same switch: as accepting the notice, ads load again.
+    EXPECT_TRUE(run.click(kOff));
+    EXPECT_EQ(run.store->getInt("Policy"), 1);
+    EXPECT_FALSE(run.active(kOff));
+    EXPECT_EQ(run.designIds(), std::vector<std::string>{"MainMenu:PrivacyAccepted:1"});
+    run.seconds(1);
+    EXPECT_GT(run.count("ad_request"), 0);
+}
+
+TEST(MainMenu, ContinueStartsTheFirstLevelNotCompleted) {
+    struct Case {
+        const char* what;
+        int levelsDone;
+        int level;  // 0: nothing to continue, the button is greyed out
+    };
+    for (Case c :
+         {Case{"fresh", 0, 0}, Case{"level 1 done", 0b1, 2}, Case{"levels 1 and 3 done", 0b101, 2},
+          Case{"all but level 1", 0b1111111110, 1}, Case{"all ten", 0b1111111111, 0},
+          Case{"stray high bits", 0x7ffffc01, 2}, Case{"every bit", -1, 0}}) {
+        FrontEndRun run({{"Policy", 1}, {"LevelsDone", c.levelsDone}});
+        run.frames(1);
+        const char* kContinue = "/Canvas/MainButtons/ContinueButton";
+        EXPECT_EQ(run.interactable(kContinue), c.level != 0) << c.what;
+        EXPECT_EQ(run.click(kContinue), c.level != 0) << c.what;
+        // Called directly, as a key binding would: nothing happens without a level.
+        run.component<MenuButtons>("/Menu")->Continue();
+        EXPECT_EQ(LevelSelection::SelectedLevel, c.level) << c.what;
+        EXPECT_EQ(run.active("/Canvas/ContinueLoadScreen"), c.level != 0) << c.what;
+        EXPECT_FALSE(run.active("/Canvas/LoadScreen")) << c.what;
+    }
+}
+
+TEST(MainMenu, CompletedLevelsAreKeptOnceEach) {
+    FrontEndRun run;
+    for (int level : {0, 11, -3})
+        GamePrefs::setLevelCompleted(level);
+    EXPECT_FALSE(run.store->hasKey("LevelsDone"));
+    GamePrefs::setLevelCompleted(4);
+    run.trace.clear();
+    GamePrefs::setLevelCompleted(4);
+    EXPECT_EQ(run.count("store_write"), 0);
+    EXPECT_EQ(run.store->getInt("LevelsDone"), 0b1000);
+    EXPECT_TRUE(GamePrefs::isLevelCompleted(4));
+    EXPECT_FALSE(GamePrefs::isLevelCompleted(3));
+    EXPECT_FALSE(GamePrefs::isLevelCompleted(11));
+    EXPECT_EQ(GamePrefs::continueLevel(), 1);
+}
+
+TEST(MainMenu, QuitEndsTheGame) {
+    FrontEndRun run({{"Policy", 1}});
+    run.frames(1);
+    EXPECT_FALSE(run.device.quitRequested());
+    EXPECT_TRUE(run.click("/Canvas/MainButtons/QuitButton"));
+    EXPECT_TRUE(run.device.quitRequested());
 }
 
 }  // namespace
