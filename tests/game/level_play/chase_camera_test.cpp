@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,9 +213,11 @@ TEST_F(ChaseCameraTest, PullsInAtOnceBeforeAWallAndEasesBackOut) {
 // The shipped level with real physics and navigation, as the game wakes it.
 class ShippedLevel {
   public:
-    explicit ShippedLevel(int level) {
+    // prefs, when given, writes settings before the scene loads.
+    explicit ShippedLevel(int level, const std::function<void()>& prefs = {}) {
         registerAllComponentTypes();
         GamePrefs::useStore(store.get());
+        if (prefs) prefs();
         LevelSelection::SelectedLevel = level;
         Timer::timerIsRunning = false;
         Timer::timeRemaining = 0;
@@ -258,6 +261,26 @@ class ShippedLevel {
     JoystickScope stickScope{stick};
     Vec2 look{0, 0};
 };
+
+TEST(ChaseCameraShipped, TheLevelTakesTheStoredCameraSettings) {
+    {
+        ShippedLevel l(1);
+        EXPECT_TRUE(ChaseCamera::settings().recentre);
+        EXPECT_FALSE(ChaseCamera::settings().invertY);
+        EXPECT_FLOAT_EQ(ChaseCamera::settings().sensitivity, 1.0f);
+    }
+    {
+        ShippedLevel l(1, [] {
+            GamePrefs::SetCameraRecentre(1);
+            GamePrefs::SetCameraInvert(2);
+            GamePrefs::SetCameraSensitivity(50);
+        });
+        EXPECT_FALSE(ChaseCamera::settings().recentre);
+        EXPECT_TRUE(ChaseCamera::settings().invertY);
+        EXPECT_FLOAT_EQ(ChaseCamera::settings().sensitivity, 0.5f);
+    }
+    ChaseCamera::setSettings({});
+}
 
 TEST(ChaseCameraShipped, KeepsClearOfTreesAlongATreeLineAndThroughTheForest) {
     // Level 6: the wolf starts in a clearing by a pine wood. It runs ahead, then turns along
