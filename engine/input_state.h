@@ -16,6 +16,12 @@ struct InputState {
     Vec2 joystick{0, 0};                      // x right, y forward; each -1..1
     bool backPressed = false;                 // this frame
     std::vector<std::string> pressedButtons;  // this frame
+    // The gameplay camera's orbit: look is degrees to turn this frame (x right, y up; a mouse
+    // drag or a script's look line), lookStick a held stick (each -1..1, the pad's right
+    // stick), zoom wheel steps this frame (positive closer).
+    Vec2 look{0, 0};
+    Vec2 lookStick{0, 0};
+    float zoom = 0;
 
     bool wasPressed(std::string_view button) const {
         return std::find(pressedButtons.begin(), pressedButtons.end(), button) !=
@@ -26,6 +32,8 @@ struct InputState {
     void beginFrame() {
         backPressed = false;
         pressedButtons.clear();
+        look = {0, 0};
+        zoom = 0;
     }
 };
 

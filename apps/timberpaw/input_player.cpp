@@ -54,6 +54,14 @@ void InputPlayer::run(const InputAction& a) {
             input.press(a.target);
             trace().emit("input", {{"action", "button"}, {"target", a.target}});
             break;
+        case InputAction::Kind::Look:
+            input.look += Vec2{a.x, a.y};
+            trace().emit("input", {{"action", "look"}, {"x", a.x}, {"y", a.y}});
+            break;
+        case InputAction::Kind::Zoom:
+            input.zoom += a.x;
+            trace().emit("input", {{"action", "zoom"}, {"steps", a.x}});
+            break;
         case InputAction::Kind::Quit:
             trace().emit("input", {{"action", "quit"}});
             world_.quit();

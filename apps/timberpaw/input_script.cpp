@@ -49,6 +49,10 @@ const char* inputActionName(InputAction::Kind kind) {
             return "joystick";
         case InputAction::Kind::Button:
             return "button";
+        case InputAction::Kind::Look:
+            return "look";
+        case InputAction::Kind::Zoom:
+            return "zoom";
         case InputAction::Kind::Quit:
             return "quit";
     }
@@ -104,6 +108,20 @@ Result<std::vector<InputAction>> parseInputScript(std::string_view text, const s
             a.x = static_cast<float>(x);
             a.y = static_cast<float>(y);
             a.duration = d;
+        } else if (verb == "look") {
+            a.kind = InputAction::Kind::Look;
+            double x = 0, y = 0;
+            if (!argCount(2, 2) || !number(w[2], x) || !number(w[3], y) || std::abs(x) > 360 ||
+                std::abs(y) > 360)
+                return fail("look expects degrees right and up, each from -360 to 360");
+            a.x = static_cast<float>(x);
+            a.y = static_cast<float>(y);
+        } else if (verb == "zoom") {
+            a.kind = InputAction::Kind::Zoom;
+            double steps = 0;
+            if (!argCount(1, 1) || !number(w[2], steps) || std::abs(steps) > 20)
+                return fail("zoom expects wheel steps from -20 to 20");
+            a.x = static_cast<float>(steps);
         } else if (verb == "button") {
             a.kind = InputAction::Kind::Button;
             const bool known = argCount(1, 1) && std::find(kButtonNames.begin(), kButtonNames.end(),
@@ -118,7 +136,7 @@ Result<std::vector<InputAction>> parseInputScript(std::string_view text, const s
             a.target = std::string(w[2]);
         } else {
             return fail("unknown action \"" + std::string(verb) +
-                        "\"; expected click, back, joystick, button or quit");
+                        "\"; expected click, back, joystick, button, look, zoom or quit");
         }
         if (actions.size() >= kMaxActions)
             return fail("too many actions; a script holds at most " + std::to_string(kMaxActions));

@@ -6,6 +6,8 @@
 //   2.0  joystick 0 1 1.5                          hold the joystick at (x, y) for 1.5 s
 //   2.0  joystick 0 1                              hold it until the next joystick line
 //   4.0  button Attack                             press a named on-screen button
+//   5.0  look 90 -10                               orbit the camera 90 degrees right, 10 down
+//   5.5  zoom 2                                    two wheel steps closer (negative: away)
 //   9.0  quit                                      quit the game
 //
 // Times are simulated seconds since start, unscaled (a frozen game still reads its script);
@@ -23,11 +25,11 @@
 namespace tp {
 
 struct InputAction {
-    enum class Kind { Click, Back, Joystick, Button, Quit };
+    enum class Kind { Click, Back, Joystick, Button, Look, Zoom, Quit };
     double time = 0;
     Kind kind = Kind::Quit;
     std::string target;    // object path (Click) or button name (Button)
-    float x = 0, y = 0;    // Joystick
+    float x = 0, y = 0;    // Joystick; Look (degrees); Zoom (x, wheel steps)
     double duration = -1;  // Joystick: seconds to hold, -1 until the next joystick action
     int line = 0;
 };

@@ -133,6 +133,11 @@ bool SdlInput::handle(const SDL_Event& event) {
         // SDL also reports the first finger as the mouse: its finger events are taken instead.
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_RIGHT &&
+                event.button.which != SDL_TOUCH_MOUSEID) {
+                lookDrag_ = event.type == SDL_MOUSEBUTTONDOWN;
+                return true;
+            }
             if (event.button.button != SDL_BUTTON_LEFT) return false;
             if (event.button.which == SDL_TOUCH_MOUSEID) return true;
             return pointerPressed(
@@ -140,6 +145,13 @@ bool SdlInput::handle(const SDL_Event& event) {
                 mouseToScreen(event.button.windowID, event.button.x, event.button.y));
         case SDL_MOUSEMOTION:
             if (event.motion.which == SDL_TOUCH_MOUSEID) return true;
+            if (lookDrag_) {
+                // Dragging with the right button orbits the camera; down the screen tilts up.
+                pendingLook_ += Vec2{static_cast<float>(event.motion.xrel),
+                                     -static_cast<float>(event.motion.yrel)} *
+                                kMouseDegreesPerPixel;
+                return true;
+            }
             return pointerMoved(
                 kMouse, mouseToScreen(event.motion.windowID, event.motion.x, event.motion.y));
         // And SDL can report the mouse as a finger: its mouse events are taken instead.
@@ -153,6 +165,11 @@ bool SdlInput::handle(const SDL_Event& event) {
             if (event.type == SDL_FINGERMOTION) return pointerMoved(id, point);
             return pointerPressed(id, event.type == SDL_FINGERDOWN, point);
         }
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which == SDL_TOUCH_MOUSEID) return true;
+            pendingZoom_ += static_cast<float>(
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+            return true;
         case SDL_CONTROLLERDEVICEADDED: {
             SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which);
             if (controller == nullptr) {
@@ -196,6 +213,12 @@ bool SdlInput::handle(const SDL_Event& event) {
             } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) {
                 // SDL's y grows downwards; the game's forward is up.
                 pad.raw.y = -axisValue(event.caxis.value);
+            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTX) {
+                pad.look.x = axisValue(event.caxis.value);
+                return true;
+            } else if (event.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) {
+                pad.look.y = -axisValue(event.caxis.value);
+                return true;
             } else {
                 return false;
             }
@@ -240,7 +263,10 @@ void SdlInput::releaseAll() {
     for (auto& [id, pad] : pads_) {
         pad.held.clear();
         pad.raw = {0, 0};
+        pad.look = {0, 0};
     }
+    lookDrag_ = false;
+    pendingLook_ = {0, 0};
     touching_.clear();
     presses_.clear();
     stickOwner_.reset();
@@ -287,6 +313,19 @@ void SdlInput::frame() {
     if (on) navigateWithSticks();
     pressHeld();
     const Vec2 direction = deviceDirection(on);
+    // The camera's orbit: the mouse drag of this frame, and the right sticks held.
+    world_.input().look += pendingLook_;
+    world_.input().zoom += pendingZoom_;
+    pendingLook_ = {0, 0};
+    pendingZoom_ = 0;
+    Vec2 lookStick{0, 0};
+    for (const auto& [id, pad] : pads_)
+        lookStick += withDeadZone(pad.look);
+    lookStick = glm::clamp(lookStick, Vec2{-1, -1}, Vec2{1, 1});
+    if (lookStick != lastLookStick_) {
+        world_.input().lookStick = lookStick;
+        lastLookStick_ = lookStick;
+    }
     if (direction != lastWritten_) {
         world_.input().joystick = direction;
         lastWritten_ = direction;

@@ -26,6 +26,10 @@
 // positions become UI screen points through the renderer's own mapping (screenFromFramebuffer),
 // so what is hit is what is drawn.
 //
+// The camera: dragging with the right mouse button orbits it (kMouseDegreesPerPixel), the
+// wheel zooms it, and the pads' right sticks (same dead zone as the left) orbit it while held;
+// they go to the InputState's look, zoom and lookStick.
+//
 // Gamepads (SDL_GameController, with SDL's controller database) come and go at any time. The
 // hint SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS is set, so pads keep working while the window
 // has no focus (a window under a bare X server never gets it). rumble() shakes the pad used
@@ -64,6 +68,8 @@ class SdlInput {
     static constexpr float kStickRadius = 80.0f;
     // The left stick's dead zone, as a share of full deflection.
     static constexpr float kStickDeadZone = 0.2f;
+    // Degrees the camera orbits per window pixel of a right-button drag.
+    static constexpr float kMouseDegreesPerPixel = 0.3f;
 
     // focus may be nullptr: the arrows and confirm then always go to the game.
     SdlInput(World& world, UiFocus* focus);
@@ -115,6 +121,7 @@ class SdlInput {
     struct Pad {
         _SDL_GameController* controller = nullptr;  // nullptr: not opened by us
         Vec2 raw{0, 0};                             // left stick, -1..1, y forward
+        Vec2 look{0, 0};                            // right stick, -1..1, y up
         std::set<int> held;                         // buttons held
         bool navigationArmed = true;                // the stick came back since its last move
     };
@@ -145,6 +152,10 @@ class SdlInput {
     std::optional<PointerId> stickOwner_;  // the pointer holding the floating stick
     Vec2 stickOrigin_{0, 0};
     Vec2 lastWritten_{0, 0};
+    bool lookDrag_ = false;  // the right mouse button is held
+    Vec2 pendingLook_{0, 0};
+    float pendingZoom_ = 0;
+    Vec2 lastLookStick_{0, 0};
 };
 
 }  // namespace tp

@@ -25,3 +25,4 @@ shot main_menu --at 1.5 --input-script "$fixtures/shot_main_menu.txt"
 shot wolf_selection --scene 1 --at 3
 shot level_in_play --level 4 --wolf 1 --autoplay --at 9.3
 shot level_complete --level 1 --wolf 0 --at 24 --input-script "$fixtures/level1_goal.txt"
+shot camera_orbited --level 6 --wolf 0 --at 10 --input-script "$fixtures/shot_camera_side.txt"

@@ -71,6 +71,10 @@ void GamePlayManager::start() {
 }
 
 void GamePlayManager::SetSettings() {
+    tp::ChaseCamera::setSettings(
+        {.recentre = GamePrefs::GetCameraRecentre() != 1,
+         .invertY = GamePrefs::GetCameraInvert() == 2,
+         .sensitivity = static_cast<float>(GamePrefs::GetCameraSensitivity()) / 100.0f});
     tp::AudioListener::setPaused(GamePrefs::GetSound() != 2);
     if (SoundController::instance != nullptr) SoundController::instance->GamePlayMusicOn();
 }

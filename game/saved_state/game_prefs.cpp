@@ -13,6 +13,9 @@ constexpr std::string_view kLevel = "Level";
 constexpr std::string_view kPolicy = "Policy";
 constexpr std::string_view kRate = "Rate";
 constexpr std::string_view kVibration = "Vibration";
+constexpr std::string_view kCameraRecentre = "CameraRecentre";
+constexpr std::string_view kCameraInvert = "CameraInvert";
+constexpr std::string_view kCameraSensitivity = "CameraSensitivity";
 constexpr std::string_view kSound = "Sound";
 constexpr std::string_view kMusic = "Music";
 constexpr std::string_view kPlayer = "Player";
@@ -199,4 +202,24 @@ int GamePrefs::playerIndex() {
     // the list would index past the end of it.
     std::int32_t player = getPlayer();
     return player >= 0 && player < kWolfCount ? player : 0;
+}
+
+void GamePrefs::SetCameraRecentre(std::int32_t x) {
+    set(kCameraRecentre, x);
+}
+std::int32_t GamePrefs::GetCameraRecentre() {
+    return get(kCameraRecentre);
+}
+void GamePrefs::SetCameraInvert(std::int32_t x) {
+    set(kCameraInvert, x);
+}
+std::int32_t GamePrefs::GetCameraInvert() {
+    return get(kCameraInvert);
+}
+void GamePrefs::SetCameraSensitivity(std::int32_t percent) {
+    set(kCameraSensitivity, percent);
+}
+std::int32_t GamePrefs::GetCameraSensitivity() {
+    const std::int32_t percent = get(kCameraSensitivity);
+    return percent <= 0 ? 100 : percent;
 }

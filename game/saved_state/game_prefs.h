@@ -64,6 +64,16 @@ class GamePrefs {
     static std::int32_t getPlayer2();
     static std::int32_t getPlayer3();
     static std::int32_t getPlayer4();
+    // Camera settings. "CameraRecentre": the view eases back behind the running wolf; a switch
+    // whose default (0, never set) is on, so only 1 turns it off. "CameraInvert": a switch,
+    // only 2 is on (up tilts the view down). "CameraSensitivity": percent of the normal orbit
+    // speed; the getter returns 100 when the store yields 0 or less.
+    static void SetCameraRecentre(std::int32_t x);
+    static std::int32_t GetCameraRecentre();
+    static void SetCameraInvert(std::int32_t x);
+    static std::int32_t GetCameraInvert();
+    static void SetCameraSensitivity(std::int32_t percent);
+    static std::int32_t GetCameraSensitivity();
     // "Coins": the coin balance.
     static void SetCoins(std::int32_t no);
     static std::int32_t GetCoins();

@@ -18,10 +18,12 @@ TEST(InputScript, ParsesEveryActionInTimeOrder) {
         "0.5 click /Canvas/Panel/OK   # trailing comment\r\n"
         "2.0 button Attack\n"
         "1 back\n"
-        "9 quit\n",
+        "9 quit\n"
+        "8 look 90 -10\n"
+        "8 zoom -2\n",
         "s.txt");
     ASSERT_TRUE(s) << s.error().message;
-    ASSERT_EQ(s->size(), 5u);
+    ASSERT_EQ(s->size(), 7u);
     const auto& a = *s;
     EXPECT_EQ(a[0].kind, InputAction::Kind::Click);
     EXPECT_EQ(a[0].target, "/Canvas/Panel/OK");
@@ -31,8 +33,13 @@ TEST(InputScript, ParsesEveryActionInTimeOrder) {
     EXPECT_DOUBLE_EQ(a[2].duration, 1.5);
     EXPECT_EQ(a[3].kind, InputAction::Kind::Button);
     EXPECT_EQ(a[3].target, "Attack");
-    EXPECT_EQ(a[4].kind, InputAction::Kind::Quit);
-    EXPECT_EQ(a[4].line, 7);
+    EXPECT_EQ(a[4].kind, InputAction::Kind::Look);
+    EXPECT_FLOAT_EQ(a[4].x, 90);
+    EXPECT_FLOAT_EQ(a[4].y, -10);
+    EXPECT_EQ(a[5].kind, InputAction::Kind::Zoom);
+    EXPECT_FLOAT_EQ(a[5].x, -2);
+    EXPECT_EQ(a[6].kind, InputAction::Kind::Quit);
+    EXPECT_EQ(a[6].line, 7);
 }
 
 TEST(InputScript, BadLinesNameTheFileAndLine) {
@@ -45,7 +52,11 @@ TEST(InputScript, BadLinesNameTheFileAndLine) {
         {"-1 quit", "s.txt:1: expected a time in seconds (0 or more) first, got \"-1\""},
         {"\n1.0", "s.txt:2: expected an action after the time"},
         {"1 fly",
-         "s.txt:1: unknown action \"fly\"; expected click, back, joystick, button or quit"},
+         "s.txt:1: unknown action \"fly\"; expected click, back, joystick, button, look, zoom or "
+         "quit"},
+        {"1 look 90", "s.txt:1: look expects degrees right and up, each from -360 to 360"},
+        {"1 look 400 0", "s.txt:1: look expects degrees right and up, each from -360 to 360"},
+        {"1 zoom far", "s.txt:1: zoom expects wheel steps from -20 to 20"},
         {"1 click Canvas", "s.txt:1: click expects one object path such as /Canvas/Panel/Button"},
         {"1 click", "s.txt:1: click expects one object path such as /Canvas/Panel/Button"},
         {"1 back now", "s.txt:1: back takes no arguments"},

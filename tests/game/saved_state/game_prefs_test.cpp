@@ -37,6 +37,11 @@ const std::vector<Accessor>& accessors() {
         {"Player2", GamePrefs::setPlayer2, 1, GamePrefs::getPlayer2, 0},
         {"Player3", GamePrefs::setPlayer3, 1, GamePrefs::getPlayer3, 0},
         {"Player4", GamePrefs::setPlayer4, 1, GamePrefs::getPlayer4, 0},
+        {"CameraRecentre", [] { GamePrefs::SetCameraRecentre(1); }, 1, GamePrefs::GetCameraRecentre,
+         0},
+        {"CameraInvert", [] { GamePrefs::SetCameraInvert(2); }, 2, GamePrefs::GetCameraInvert, 0},
+        {"CameraSensitivity", [] { GamePrefs::SetCameraSensitivity(150); }, 150,
+         GamePrefs::GetCameraSensitivity, 100},
         {"Coins", [] { GamePrefs::SetCoins(std::numeric_limits<std::int32_t>::min()); },
          std::numeric_limits<std::int32_t>::min(), GamePrefs::GetCoins, 0},
     };
@@ -84,6 +89,15 @@ TEST_F(GamePrefsTest, OpenLevelNumberIsAtLeastOneOnlyWhenTheStoreSaysZero) {
     // No validation: what the writers store is what the readers get.
     store_->setInt("Level", -3);
     EXPECT_EQ(GamePrefs::GetOpenLevelNumber(), -3);
+}
+
+TEST_F(GamePrefsTest, CameraSensitivityIsAHundredPercentUntilSetAboveZero) {
+    for (const std::int32_t stored : {0, -20}) {
+        store_->setInt("CameraSensitivity", stored);
+        EXPECT_EQ(GamePrefs::GetCameraSensitivity(), 100) << stored;
+    }
+    GamePrefs::SetCameraSensitivity(40);
+    EXPECT_EQ(GamePrefs::GetCameraSensitivity(), 40);
 }
 
 TEST_F(GamePrefsTest, PlayableFlagsStayAtOne) {
