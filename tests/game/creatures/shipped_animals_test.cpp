@@ -42,7 +42,7 @@
 #include "game/level_play/game_play_references.h"
 #include "game/level_play/timer.h"
 #include "game/saved_state/game_prefs.h"
-#include "tests/support/scene_loading.h"
+#include "tests/support/shipped_level.h"
 
 namespace tp {
 namespace {
@@ -52,69 +52,7 @@ float degreesBetween(const Vec3& a, const Vec3& b) {
     return glm::degrees(std::acos(std::clamp(c, -1.0f, 1.0f)));
 }
 
-// Every active object under root (root included) that carries a T: the animals of the tasks
-// still to come are asleep.
-template <class T>
-void collect(SceneObject* root, std::vector<SceneObject*>& out) {
-    if (!root->activeInHierarchy()) return;
-    if (root->getComponent<T>() != nullptr) out.push_back(root);
-    for (SceneObject* child : root->children())
-        collect<T>(child, out);
-}
-
-class ShippedLevel {
-  public:
-    explicit ShippedLevel(int level, int wolf = 0) {
-        registerAllComponentTypes();
-        setAnimationContentDir(TP_CONTENT_DIR);
-        GamePrefs::useStore(store.get());
-        GamePrefs::setPlayer(wolf);
-        LevelSelection::SelectedLevel = level;
-        Timer::timerIsRunning = false;
-        Timer::timeRemaining = 0;
-        attachAudio(world);
-        attachPhysics(world);
-        attachNavigation(world);
-        const std::string error = test::loadSceneFile(
-            world, std::filesystem::path(TP_CONTENT_DIR) / "scenes" / "gameplay.json");
-        EXPECT_EQ(error, "");
-        seconds(0.5);
-        levelObject = world.findByPath("/Levels/Level" + std::to_string(level));
-    }
-    ~ShippedLevel() {
-        LevelSelection::SelectedLevel = 0;
-        GamePrefs::useStore(nullptr);
-        AudioListener::setPaused(false);
-    }
-
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
-            world.step(1.0 / 60.0);
-    }
-    // The story's OK button, then the countdown until the controls are back.
-    void startTask() {
-        SceneObject* ok = world.findByPath("/Canvas/StoryPanel/OkButton");
-        ASSERT_NE(ok, nullptr);
-        ASSERT_TRUE(ok->getComponent<Button>()->click());
-        seconds(5.5);
-    }
-    template <class T>
-    std::vector<SceneObject*> all() {
-        std::vector<SceneObject*> out;
-        if (levelObject != nullptr) collect<T>(levelObject, out);
-        return out;
-    }
-
-    BulletPhysics physics;
-    PhysicsWorldScope physicsScope{physics};
-    DetourNavigation navigation;
-    NavigationScope navigationScope{navigation};
-    NullAudio audio;
-    AudioDeviceScope audioScope{audio};
-    std::unique_ptr<SqliteStore> store = SqliteStore::openInMemory();
-    World world;
-    SceneObject* levelObject = nullptr;
-};
+using test::ShippedLevel;
 
 TEST(ShippedAnimals, StandOnTheirSlopeWithABarFacingTheCamera) {
     // Level 4: hills five metres high, wanderers and hunted boars.

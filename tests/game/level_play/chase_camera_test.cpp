@@ -33,6 +33,7 @@
 #include "game/level_play/timer.h"
 #include "game/saved_state/game_prefs.h"
 #include "tests/support/scene_loading.h"
+#include "tests/support/shipped_level.h"
 
 namespace tp {
 namespace {
@@ -210,53 +211,19 @@ TEST_F(ChaseCameraTest, PullsInAtOnceBeforeAWallAndEasesBackOut) {
     EXPECT_NEAR(chase->boom(), rest, 1e-2);
 }
 
-// The shipped level with real physics and navigation, as the game wakes it.
-class ShippedLevel {
+// The shipped level with its task started, the camera turned by `look` each frame.
+class ShippedLevel : public test::ShippedLevel {
   public:
     // prefs, when given, writes settings before the scene loads.
-    explicit ShippedLevel(int level, const std::function<void()>& prefs = {}) {
-        registerAllComponentTypes();
-        GamePrefs::useStore(store.get());
-        if (prefs) prefs();
-        LevelSelection::SelectedLevel = level;
-        Timer::timerIsRunning = false;
-        Timer::timeRemaining = 0;
-        attachAudio(world);
-        attachPhysics(world);
-        attachNavigation(world);
+    explicit ShippedLevel(int level, const std::function<void()>& prefs = {})
+        : test::ShippedLevel(level, 0, prefs) {
         world.addHook(World::Phase::PreFrame, [this] {
             world.input().look = look;
             look = {0, 0};
         });
-        EXPECT_EQ(test::loadSceneFile(
-                      world, std::filesystem::path(TP_CONTENT_DIR) / "scenes" / "gameplay.json"),
-                  "");
-        seconds(0.5);
-        SceneObject* ok = world.findByPath("/Canvas/StoryPanel/OkButton");
-        EXPECT_NE(ok, nullptr);
-        if (ok != nullptr) {
-            EXPECT_TRUE(ok->getComponent<Button>()->click());
-        }
-        seconds(5.5);
-    }
-    ~ShippedLevel() {
-        LevelSelection::SelectedLevel = 0;
-        GamePrefs::useStore(nullptr);
-        AudioListener::setPaused(false);
-    }
-    void seconds(double s) {
-        for (int i = 0; i < static_cast<int>(s * 60 + 0.5); ++i)
-            world.step(kFrame);
+        startTask();
     }
 
-    BulletPhysics physics;
-    PhysicsWorldScope physicsScope{physics};
-    DetourNavigation navigation;
-    NavigationScope navigationScope{navigation};
-    NullAudio audio;
-    AudioDeviceScope audioScope{audio};
-    std::unique_ptr<SqliteStore> store = SqliteStore::openInMemory();
-    World world;
     InputJoystick stick{world};
     JoystickScope stickScope{stick};
     Vec2 look{0, 0};
