@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <variant>
 
@@ -91,9 +92,10 @@ std::vector<std::string> rows(sqlite3* db, const char* sql, int& rc) {
     return out;
 }
 
-// How opening the queue went: ready, a file to move aside (damaged or not ours), or a failure
-// that says nothing about the file (permissions, I/O, a lock held too long).
-enum class QueueState { Ready, Unreadable, Unusable };
+// How opening the queue went: ready, a file to move aside (damaged or not ours), another game
+// holding the file at this moment, or a failure that says nothing about the file (permissions,
+// I/O, a lock held too long).
+enum class QueueState { Ready, Unreadable, Busy, Unusable };
 
 struct QueueOpen {
     QueueState state = QueueState::Unusable;
@@ -108,8 +110,12 @@ QueueOpen openQueue(const std::filesystem::path& path, sqlite3*& db) {
         return QueueOpen{state, std::move(reason)};
     };
     auto failCode = [&](int rc) {
-        return fail(sqliteSaysDamaged(rc) ? QueueState::Unreadable : QueueState::Unusable,
-                    sqlite3_errmsg(db));
+        const int primary = rc & 0xff;
+        const QueueState state = sqliteSaysDamaged(rc) ? QueueState::Unreadable
+                                 : primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                                     ? QueueState::Busy
+                                     : QueueState::Unusable;
+        return fail(state, sqlite3_errmsg(db));
     };
     if (!mayBeSqliteFile(path)) return fail(QueueState::Unreadable, "file is not a database");
     int rc =
@@ -141,6 +147,20 @@ QueueOpen openQueue(const std::filesystem::path& path, sqlite3*& db) {
     rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return failCode(rc);
     return {QueueState::Ready, {}};
+}
+
+// openQueue, tried again while another game holds the file. Some of the first steps on a new
+// file (switching it to WAL while the other game creates it) fail at once with "database is
+// locked" rather than waiting on the busy timeout, so the whole open waits as long.
+QueueOpen openQueuePatiently(const std::filesystem::path& path, sqlite3*& db) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        QueueOpen opened = openQueue(path, db);
+        if (opened.state != QueueState::Busy) return opened;
+        if (Clock::now() >= deadline) return {QueueState::Unusable, opened.reason};
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace
@@ -213,7 +233,7 @@ void LocalAnalytics::open() {
             return;
         }
     }
-    QueueOpen opened = openQueue(queuePath_, db_);
+    QueueOpen opened = openQueuePatiently(queuePath_, db_);
     if (opened.state == QueueState::Unreadable) {
         // A damaged or foreign queue would keep analytics off for good: it is moved aside, kept
         // for a human to look at, exactly as the settings store does with its file.
@@ -223,7 +243,7 @@ void LocalAnalytics::open() {
             return;
         }
         const std::string reason = opened.reason;
-        opened = openQueue(queuePath_, db_);
+        opened = openQueuePatiently(queuePath_, db_);
         if (opened.state != QueueState::Ready) {
             fail(opened.reason + "; the unreadable queue (" + reason + ") was moved to " +
                  moved.value().string());
