@@ -44,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(std::abs(a.x) <= 1 && std::abs(a.y) <= 1);
                 require(a.duration == -1 || (std::isfinite(a.duration) && a.duration >= 0));
                 break;
+            case tp::InputAction::Kind::Look:
+                require(std::abs(a.x) <= 360 && std::abs(a.y) <= 360);
+                break;
+            case tp::InputAction::Kind::Zoom:
+                require(std::abs(a.x) <= 20);
+                break;
             case tp::InputAction::Kind::Back:
             case tp::InputAction::Kind::Quit:
                 require(a.target.empty());
